@@ -1052,7 +1052,7 @@ struct closest_pass {
 std::vector<singular_point> singular_points(const surface_view& s);
 std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
 std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
-double path_turn(const surface_view& s, const coedge_path& path);
+double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
 
 // The net ∫ du and ∫ dv of one loop (at the coarsest level: only whole turns are read).
 void loop_windings(const surface_view& s, const loop_paths& loop, double& around_u, double& around_v) {
@@ -1063,7 +1063,7 @@ void loop_windings(const surface_view& s, const loop_paths& loop, double& around
         // Past a singular point the rates peak too sharply for the rule: the turn in u is read
         // from the path's points (v has no period where there are such points).
         if (!near_passes(s, *path, points).empty() && crossings(s, *path, points).empty()) {
-            around_u += path_turn(s, *path);
+            around_u += path_turn(s, *path, points);
             const double dv = parameters_at(s, *path, path->t_end).v - parameters_at(s, *path, path->t_start).v;
             around_v += dv;
             continue;
@@ -1373,30 +1373,47 @@ double end_u(const surface_view& s, const coedge_path& path, bool arriving) {
     return singular_at(s, uv) ? end_of(s, path, arriving).beside.u : uv.u;
 }
 
-// The change of u along the path, its half turns past a singular point taken from the path's
-// own points: each of 64 equal steps is halved until u moves by less than an eighth of its
-// period between neighbouring samples (near a point the path passes at δ, steps of about δ),
-// so that each move is read on the side the path actually passes.
-double path_turn(const surface_view& s, const coedge_path& path) {
+// The change of u along the path, its half turns past the singular points taken from the
+// path's own points: each of 16 equal steps is halved until u moves by less than an eighth of
+// its period over it and the step's ends lie farther from every singular point than the path's
+// motion over it (a path that winds round a point runs at least twice as far as the point is
+// from where it starts), at most 60 times: near a
+// point the path passes at δ the steps shrink to about δ, and each move is read on the side
+// the path actually passes.
+double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points) {
     const double first = end_u(s, path, false), last = end_u(s, path, true);
     const double period = s.period_u;
     if (!(period > 0.0)) return last - first;
-    auto u_at = [&](double t) { return parameters_at(s, path, t).u; };
-    auto swept = [&](auto& self, double ta, double ua, double tb, double ub, int depth) -> double {
-        const double move = std::remainder(ub - ua, period);
-        if (std::fabs(move) <= 0.125 * period || depth == 0) return move;
-        const double tm = 0.5 * (ta + tb), um = u_at(tm);
-        return self(self, ta, ua, tm, um, depth - 1) + self(self, tm, um, tb, ub, depth - 1);
+    struct sample {
+        double t, u;
+        position p;
+        double speed;
     };
-    constexpr int max_halvings = 60;
-    const double dt = (path.t_end - path.t_start) / pass_samples;
-    double turn = 0.0, previous_t = path.t_start, previous_u = first;
-    for (int i = 1; i <= pass_samples; ++i) {
-        const double t = i == pass_samples ? path.t_end : path.t_start + dt * i;
-        const double u = i == pass_samples ? last : u_at(t);
-        turn += swept(swept, previous_t, previous_u, t, u, max_halvings);
-        previous_t = t;
-        previous_u = u;
+    auto at = [&](double t, const double* u) {
+        sample x{t, u != nullptr ? *u : parameters_at(s, path, t).u, {}, 0.0};
+        vector dp;
+        path.eval(t, x.p, dp);
+        x.speed = dp.len();
+        return x;
+    };
+    auto swept = [&](auto& self, const sample& a, const sample& b, int depth) -> double {
+        const double move = std::remainder(b.u - a.u, period);
+        const double motion = std::max({(b.p - a.p).len(), a.speed * std::fabs(b.t - a.t), b.speed * std::fabs(b.t - a.t)});
+        bool clear = std::fabs(move) <= 0.125 * period;
+        for (const singular_point& point : points)
+            clear = clear && std::min((a.p - point.point).len(), (b.p - point.point).len()) > motion;
+        if (clear || depth == 0) return move;
+        const sample m = at(0.5 * (a.t + b.t), nullptr);
+        return self(self, a, m, depth - 1) + self(self, m, b, depth - 1);
+    };
+    constexpr int max_halvings = 60, base_steps = 16;
+    const double dt = (path.t_end - path.t_start) / base_steps;
+    double turn = 0.0;
+    sample previous = at(path.t_start, &first);
+    for (int i = 1; i <= base_steps; ++i) {
+        const sample next = i == base_steps ? at(path.t_end, &last) : at(path.t_start + dt * i, nullptr);
+        turn += swept(swept, previous, next, max_halvings);
+        previous = next;
     }
     return turn;
 }
@@ -1467,7 +1484,7 @@ void near_pole_contribution(const green_context& c, const coedge_path& path, dou
     from_line.v_ref = near_v;
     double rates_turn = 0.0;  // the rules' own ∫ du, replaced by the turn read from the points
     coedge_contribution(from_line, path, sum, rates_turn, previous_v, first_node, start_v);
-    const double turn = path_turn(c.surface, path);
+    const double turn = path_turn(c.surface, path, singular_points(c.surface));
     winding += turn;
     if (near_v != c.v_ref && turn != 0.0) along_singular_line(c, end_u(c.surface, path, false), turn, near_v, sum);
 }
