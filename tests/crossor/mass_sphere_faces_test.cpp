@@ -91,11 +91,11 @@ TEST_F(SphereFaceMass, CapsMatchTheirClosedForms) {
     }
 }
 
-// Caps whose rims pass the north pole at a small distance (a fraction of the radius), on
-// either side of it, and through it: along the rim the longitude sweeps half a turn within a
-// stretch of the order of that distance, which the boundary's rules cannot resolve node by node.
+// Caps whose rims pass a pole at a small distance (a fraction of the radius), on either side
+// of it, and through it: along the rim the longitude sweeps half a turn within a stretch of
+// the order of that distance, which the boundary's rules cannot resolve node by node.
 TEST_F(SphereFaceMass, CapsWhoseRimsPassNearAPoleMatchTheirClosedForms) {
-    constexpr double cap_angle = 0.6;  // the cap's angular radius about its axis
+    constexpr double cap_angle = 0.6; // the cap's angular radius about its axis
     for (double fraction : {1e-1, 1e-2, 1e-3, 1e-4, 1e-6, 0.0}) {
         // The pole outside the cap (+1) and inside it (-1), at the chord distance asked.
         for (double side : {1.0, -1.0}) {
@@ -103,32 +103,35 @@ TEST_F(SphereFaceMass, CapsWhoseRimsPassNearAPoleMatchTheirClosedForms) {
             SCOPED_TRACE(fraction);
             SCOPED_TRACE(side > 0 ? "pole outside the cap" : "pole inside the cap");
             const double tilt = cap_angle + side * 2.0 * std::asin(0.5 * fraction);
-            const unit_vector normal(0, -std::sin(tilt), std::cos(tilt));
-            const double distance = radius * std::cos(cap_angle);
-            const double rim = radius * std::sin(cap_angle);
-            const position middle = centre + distance * normal;
-            for (bool far_side : {false, true}) {
-                SCOPED_TRACE(far_side ? "far side" : "near side");
-                EDGE* edge = circle_edge(middle, normal, rim, vector(1, 0, 0));
-                FACE* disc = new FACE(new LOOP(self_linked(edge, far_side ? FORWARD : REVERSED), nullptr), nullptr,
-                                      new PLANE(plane(middle, far_side ? normal : -normal)), FORWARD);
-                FACE* cap = new FACE(new LOOP(self_linked(edge, far_side ? REVERSED : FORWARD), nullptr), disc,
-                                     new SPHERE(sphere(centre, radius)), FORWARD);
-                BODY* body = keep(cap);
-                const double h = radius + (far_side ? distance : -distance);
-                double accuracy = -1;
-                const double area = ent_area(cap, 1e-12, accuracy);
-                EXPECT_NEAR(area, 2 * pi * radius * h, 1e-9);
-                EXPECT_GE(accuracy, 0.0);
-                EXPECT_LE(std::fabs(area - 2 * pi * radius * h), accuracy * area);
-                const double exact = pi * h * h * (3 * radius - h) / 3;
-                for (double asked : {1e-6, 1e-9}) {
-                    SCOPED_TRACE(asked);
-                    int count = 0;
-                    const mass_property m =
-                        body_mass_pr(body, plane(position(-1, 2, 0.5), unit_vector(0.3, -0.4, 1)), 2, asked, count);
-                    EXPECT_LE(std::fabs(m.zeroth_moment() - exact), m.zeroth_error());
-                    EXPECT_LE(std::fabs(m.zeroth_moment() - exact), asked * exact);
+            for (double pole : {1.0, -1.0}) {
+                SCOPED_TRACE(pole > 0 ? "north pole" : "south pole");
+                const unit_vector normal(0, -std::sin(tilt), pole * std::cos(tilt));
+                const double distance = radius * std::cos(cap_angle);
+                const double rim = radius * std::sin(cap_angle);
+                const position middle = centre + distance * normal;
+                for (bool far_side : {false, true}) {
+                    SCOPED_TRACE(far_side ? "far side" : "near side");
+                    EDGE* edge = circle_edge(middle, normal, rim, vector(1, 0, 0));
+                    FACE* disc = new FACE(new LOOP(self_linked(edge, far_side ? FORWARD : REVERSED), nullptr), nullptr,
+                                          new PLANE(plane(middle, far_side ? normal : -normal)), FORWARD);
+                    FACE* cap = new FACE(new LOOP(self_linked(edge, far_side ? REVERSED : FORWARD), nullptr), disc,
+                                         new SPHERE(sphere(centre, radius)), FORWARD);
+                    BODY* body = keep(cap);
+                    const double h = radius + (far_side ? distance : -distance);
+                    double accuracy = -1;
+                    const double area = ent_area(cap, 1e-12, accuracy);
+                    EXPECT_NEAR(area, 2 * pi * radius * h, 1e-9);
+                    EXPECT_GE(accuracy, 0.0);
+                    EXPECT_LE(std::fabs(area - 2 * pi * radius * h), accuracy * area);
+                    const double exact = pi * h * h * (3 * radius - h) / 3;
+                    for (double asked : {1e-6, 1e-9}) {
+                        SCOPED_TRACE(asked);
+                        int count = 0;
+                        const mass_property m =
+                            body_mass_pr(body, plane(position(-1, 2, 0.5), unit_vector(0.3, -0.4, 1)), 2, asked, count);
+                        EXPECT_LE(std::fabs(m.zeroth_moment() - exact), m.zeroth_error());
+                        EXPECT_LE(std::fabs(m.zeroth_moment() - exact), asked * exact);
+                    }
                 }
             }
         }

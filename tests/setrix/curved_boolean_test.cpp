@@ -177,4 +177,34 @@ TEST_F(CurvedBoolean, BallLessACapWhoseRimPassesNearThePoleMeasuresItsClosedForm
     }
 }
 
+
+// A cone of height 10 and radius 5 less the tip cut off by a plane steep enough (its slope m
+// with k m = 0.99, k = r / h) that its ellipse reaches near the apex at one end, a fraction of
+// the slant height from it, and 200 times as far at the other: past the apex the ellipse's
+// angle about the axis sweeps half a turn within that distance. The tip is the oblique cone
+// over the ellipse, of volume pi k^2 z0^3 / (3 (1 - k^2 m^2)^(3/2)) for the plane at depth
+// z0 + m y below the apex.
+TEST_F(CurvedBoolean, ConeLessATipWhoseEllipsePassesNearTheApexMeasuresItsClosedForm) {
+    constexpr double height = 10.0, radius = 5.0, k = radius / height, m = 0.99 / k;
+    const double slant = std::sqrt(height * height + radius * radius);
+    for (double fraction : {1e-3, 1e-4, 1e-5}) {
+        SCOPED_TRACE(fraction);
+        const double z0 = fraction * slant * (1 + k * m) / std::sqrt(1 + k * k);
+        BODY* cone = nullptr;
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_frustum(height, radius, radius, 0.0, cone).ok());
+        ASSERT_TRUE(api_solid_block(position(-100, -100, 0), position(100, 100, 100), block).ok());
+        ASSERT_TRUE(api_apply_transf(block, rotate_transf(-std::atan(m), vector(1, 0, 0))).ok());
+        ASSERT_TRUE(api_apply_transf(block, translate_transf(vector(0, 0, height / 2 - z0))).ok());
+        ASSERT_TRUE(api_boolean(block, cone, bool_subtract).ok());
+        const double tip = pi * k * k * z0 * z0 * z0 / (3 * std::pow(1 - k * k * m * m, 1.5));
+        const double exact = pi * radius * radius * height / 3 - tip;
+        double volume = 0, accuracy = -1;
+        ASSERT_TRUE(measure_body_volume(cone, 1e-9, volume, accuracy).ok());
+        EXPECT_NEAR(volume, exact, 1e-9 * exact);
+        EXPECT_LE(std::fabs(volume - exact), accuracy * exact);
+        api_del_entity(cone);
+    }
+}
+
 }  // namespace
