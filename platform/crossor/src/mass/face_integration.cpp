@@ -1248,7 +1248,6 @@ private:
 // The points where the surface collapses a line of constant v to one point (a pole of a
 // sphere, the tip of an apple, the apex of a cone): the bounded ends of a non-periodic v range
 // at which su vanishes, with the v of that end.
-
 std::vector<singular_point> singular_points(const surface_view& s) {
     std::vector<singular_point> found;
     if (s.period_v > 0.0) return found;
@@ -1265,12 +1264,12 @@ std::vector<singular_point> singular_points(const surface_view& s) {
     return found;
 }
 
-// The path's samples that come nearest one of the points (local minima of the distance among
-// 64 equal steps, away from the ends) closer than `within`, or than twice the path's motion
-// between samples from there: each with its parameter, distance and point.
-
 constexpr int pass_samples = 64;
 
+// The path's samples that come nearest one of the points (local minima of the distance among
+// 64 equal steps, the ends included) within `within` plus twice the path's motion between
+// samples there (farther, the path cannot come nearer the point next to that sample): each
+// with its parameter, distance and point. `length` is the path's length over the samples.
 std::vector<closest_pass> sampled_passes(const coedge_path& path, const std::vector<singular_point>& points,
                                          double within, double& length) {
     std::vector<closest_pass> found;
@@ -1290,7 +1289,7 @@ std::vector<closest_pass> sampled_passes(const coedge_path& path, const std::vec
         for (int i = 0; i <= pass_samples; ++i) d[i] = (p[i] - points[k].point).len();
         for (int i = 0; i <= pass_samples; ++i) {
             if ((i > 0 && d[i - 1] < d[i]) || (i < pass_samples && d[i + 1] < d[i])) continue;
-            if (d[i] > std::max(2.0 * reach[i], 0.0) + within) continue;
+            if (d[i] > 2.0 * reach[i] + within) continue;
             found.push_back({a + dt * i, d[i], k});
         }
     }
@@ -1377,9 +1376,8 @@ double end_u(const surface_view& s, const coedge_path& path, bool arriving) {
 // path's own points: each of 16 equal steps is halved until u moves by less than an eighth of
 // its period over it and the step's ends lie farther from every singular point than the path's
 // motion over it (a path that winds round a point runs at least twice as far as the point is
-// from where it starts), at most 60 times: near a
-// point the path passes at δ the steps shrink to about δ, and each move is read on the side
-// the path actually passes.
+// from where it starts), at most 60 times: near a point the path passes at δ the steps shrink
+// to about δ, and each move is read on the side the path actually passes.
 double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points) {
     const double first = end_u(s, path, false), last = end_u(s, path, true);
     const double period = s.period_u;
