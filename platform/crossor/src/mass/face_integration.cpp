@@ -1047,11 +1047,19 @@ struct singular_point {
 // A path's sample nearest such a point (sampled_passes).
 struct closest_pass {
     double t = 0.0, distance = 0.0;
+    double reach = 0.0;  // the path's motion over two samples there
     int point = 0;
 };
+// A path's passes by the singular points, and its length over the samples.
+struct path_passes {
+    std::vector<closest_pass> passes;
+    double length = 0.0;
+};
 std::vector<singular_point> singular_points(const surface_view& s);
-std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
-std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
+path_passes sampled_passes(const coedge_path& path, const std::vector<singular_point>& points);
+std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const path_passes& sampled);
+std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points,
+                              const path_passes& sampled);
 double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
 
 // The net ∫ du and ∫ dv of one loop (at the coarsest level: only whole turns are read).
@@ -1062,7 +1070,8 @@ void loop_windings(const surface_view& s, const loop_paths& loop, double& around
         if (path->degenerate) continue;
         // Past a singular point the rates peak too sharply for the rule: the turn in u is read
         // from the path's points (v has no period where there are such points).
-        if (!near_passes(s, *path, points).empty() && crossings(s, *path, points).empty()) {
+        const path_passes sampled = sampled_passes(*path, points);
+        if (!near_passes(s, *path, sampled).empty() && crossings(s, *path, points, sampled).empty()) {
             around_u += path_turn(s, *path, points);
             const double dv = parameters_at(s, *path, path->t_end).v - parameters_at(s, *path, path->t_start).v;
             around_v += dv;
@@ -1267,14 +1276,13 @@ std::vector<singular_point> singular_points(const surface_view& s) {
 constexpr int pass_samples = 64;
 
 // The path's samples that come nearest one of the points (local minima of the distance among
-// 64 equal steps, the ends included) within `within` plus twice the path's motion between
-// samples there (farther, the path cannot come nearer the point next to that sample): each
-// with its parameter, distance and point. `length` is the path's length over the samples.
-std::vector<closest_pass> sampled_passes(const coedge_path& path, const std::vector<singular_point>& points,
-                                         double within, double& length) {
-    std::vector<closest_pass> found;
-    length = 0.0;
-    if (points.empty() || path.degenerate) return found;
+// 64 equal steps, the ends included): each with its parameter, distance, the path's motion
+// over two samples there, and point; with the path's length over the samples.
+path_passes sampled_passes(const coedge_path& path, const std::vector<singular_point>& points) {
+    path_passes out;
+    std::vector<closest_pass>& found = out.passes;
+    double& length = out.length;
+    if (points.empty() || path.degenerate) return out;
     const double a = path.t_start, b = path.t_end, dt = (b - a) / pass_samples;
     position p[pass_samples + 1];
     double reach[pass_samples + 1];
@@ -1289,17 +1297,17 @@ std::vector<closest_pass> sampled_passes(const coedge_path& path, const std::vec
         for (int i = 0; i <= pass_samples; ++i) d[i] = (p[i] - points[k].point).len();
         for (int i = 0; i <= pass_samples; ++i) {
             if ((i > 0 && d[i - 1] < d[i]) || (i < pass_samples && d[i + 1] < d[i])) continue;
-            if (d[i] > 2.0 * reach[i] + within) continue;
-            found.push_back({a + dt * i, d[i], k});
+            found.push_back({a + dt * i, d[i], reach[i], k});
         }
     }
-    return found;
+    return out;
 }
 
 // The parameters strictly inside the path at which it passes through one of the points (to
 // 10 resabs), in order along the path. There the boundary's u jumps: the domain runs along
 // the collapsed line between the u's before and after, which a node-by-node rule cannot see.
-std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points) {
+std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points,
+                              const path_passes& sampled) {
     std::vector<double> found;
     const double a = path.t_start, b = path.t_end, dt = (b - a) / pass_samples;
     auto distance = [&](double t, const position& target) {
@@ -1309,8 +1317,10 @@ std::vector<double> crossings(const surface_view& s, const coedge_path& path, co
         return (p - target).len();
     };
     const double tolerance = 10.0 * resabs;
-    double length = 0.0;
-    for (const closest_pass& pass : sampled_passes(path, points, tolerance, length)) {
+    for (const closest_pass& pass : sampled.passes) {
+        // Far from the point compared with how far the path moves between samples: it cannot
+        // come through the point near this sample.
+        if (pass.distance > 2.0 * pass.reach + tolerance) continue;
         const position& target = points[pass.point].point;
         // A local minimum among the samples: refine by golden sections between its neighbours.
         double lo = std::max(std::min(a, b), pass.t - std::fabs(dt)), hi = std::min(std::max(a, b), pass.t + std::fabs(dt));
@@ -1351,12 +1361,11 @@ std::vector<double> crossings(const surface_view& s, const coedge_path& path, co
 // the order of its distance from the point, which the rules cannot resolve node by node (a
 // cap's rim 1e-4 of the radius from the pole measured twice its area). The passes come in order
 // along the path.
-std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path,
-                                      const std::vector<singular_point>& points) {
-    double length = 0.0;
-    std::vector<closest_pass> passes = sampled_passes(path, points, 0.0, length);
+std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const path_passes& sampled) {
+    std::vector<closest_pass> passes = sampled.passes;
     std::erase_if(passes, [&](const closest_pass& pass) {
-        return !(pass.distance <= length / 16.0) || singular_at(s, parameters_at(s, path, pass.t));
+        return !(pass.distance <= sampled.length / 16.0 && pass.distance <= 2.0 * pass.reach) ||
+               singular_at(s, parameters_at(s, path, pass.t));
     });
     const double direction = path.t_end >= path.t_start ? 1.0 : -1.0;
     std::sort(passes.begin(), passes.end(),
@@ -1438,7 +1447,8 @@ std::vector<loop_curve> curves_of(const surface_view& s, const loop_paths& loop,
     for (const coedge_path* path : loop) {
         if (path->degenerate) continue;
         std::vector<const coedge_path*> pieces;
-        const std::vector<double> cuts = crossings(s, *path, points);
+        const path_passes sampled = sampled_passes(*path, points);
+        const std::vector<double> cuts = crossings(s, *path, points, sampled);
         if (cuts.empty()) {
             pieces.push_back(path);
         } else {
@@ -1450,7 +1460,8 @@ std::vector<loop_curve> curves_of(const surface_view& s, const loop_paths& loop,
             }
         }
         for (const coedge_path* piece : pieces) {
-            const std::vector<closest_pass> passes = near_passes(s, *piece, points);
+            const std::vector<closest_pass> passes =
+                near_passes(s, *piece, piece == path ? sampled : sampled_passes(*piece, points));
             if (passes.empty()) {
                 curves.push_back({piece});
                 continue;
