@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "crossor/mass_props.hxx"
@@ -23,6 +24,40 @@ constexpr double radius = 1.5;
 double volume_of(BODY* body, const unit_vector& normal = unit_vector(0.3, -0.4, 1)) {
     int count = 0;
     return body_mass_pr(body, plane(position(-1, 2, 0.5), normal), 2, 1e-12, count).zeroth_moment();
+}
+
+// The cap of the sphere on the side of the circle (centre middle, radius rim, its plane's
+// normal `normal`, its vertex towards the unit vector start from its centre) that the normal
+// points to, or on the far side, closed by a flat disc: the cap's face, the disc's next to it.
+FACE* closed_cap(const position& middle, const unit_vector& normal, double rim, const vector& start, bool far_side) {
+    EDGE* edge = circle_edge(middle, normal, rim, start);
+    FACE* disc = new FACE(new LOOP(self_linked(edge, far_side ? FORWARD : REVERSED), nullptr), nullptr,
+                          new PLANE(plane(middle, far_side ? normal : -normal)), FORWARD);
+    return new FACE(new LOOP(self_linked(edge, far_side ? REVERSED : FORWARD), nullptr), disc,
+                    new SPHERE(sphere(centre, radius)), FORWARD);
+}
+
+// The cap's area (of height h) within `tolerance` and within the accuracy it reports; the
+// volume of its body, about a tilted plane, within each accuracy asked (0: the full accuracy) and within the
+// error it reports.
+void expect_cap_measures(FACE* cap, BODY* body, double h, double tolerance, std::initializer_list<double> asked_accuracies) {
+    double accuracy = -1;
+    const double area = ent_area(cap, 1e-12, accuracy);
+    EXPECT_NEAR(area, 2 * pi * radius * h, tolerance);
+    EXPECT_GE(accuracy, 0.0);
+    EXPECT_LE(std::fabs(area - 2 * pi * radius * h), accuracy * area);
+    const double exact = pi * h * h * (3 * radius - h) / 3;
+    for (double asked : asked_accuracies) {
+        SCOPED_TRACE(asked);
+        int count = 0;
+        const mass_property m =
+            body_mass_pr(body, plane(position(-1, 2, 0.5), unit_vector(0.3, -0.4, 1)), 2, asked, count);
+        const double volume = m.zeroth_moment();
+        EXPECT_LE(std::fabs(volume - exact), m.zeroth_error());
+        if (asked > 0) {
+            EXPECT_LE(std::fabs(volume - exact), asked * exact);
+        }
+    }
 }
 
 // The spherical cap cut off by the plane at signed distance d from the centre along n, on the
@@ -57,34 +92,45 @@ TEST_F(SphereFaceMass, CapsMatchTheirClosedForms) {
         const position middle = centre + c.distance * c.normal;
         for (bool far_side : {false, true}) {
             SCOPED_TRACE(far_side ? "far side" : "near side");
-            EDGE* edge = circle_edge(middle, c.normal, rim, start);
-            FACE* disc = new FACE(new LOOP(self_linked(edge, far_side ? FORWARD : REVERSED), nullptr), nullptr,
-                                  new PLANE(plane(middle, far_side ? c.normal : -c.normal)), FORWARD);
-            FACE* cap = new FACE(new LOOP(self_linked(edge, far_side ? REVERSED : FORWARD), nullptr), disc,
-                                 new SPHERE(sphere(centre, radius)), FORWARD);
+            FACE* cap = closed_cap(middle, c.normal, rim, start, far_side);
             BODY* body = keep(cap);
             const double h = radius + (far_side ? c.distance : -c.distance);
-            double accuracy = -1;
             // A small circle through a pole is integrated near the pole by fixed pieces only, and
             // its nodes there keep the digits the rounding of their points leaves: it is met to
             // some 1e-11 relative. The stretch along the pole takes the u of the rim's tangent
             // there: read from points next to the pole, it left the area 2.3e-9 off, the volume
             // 4.9e-10, the meridian plane's 1.4e-10.
-            const double area = ent_area(cap, 1e-12, accuracy);
-            EXPECT_NEAR(area, 2 * pi * radius * h, 2e-10);
-            EXPECT_GE(accuracy, 0.0);
-            EXPECT_LE(std::fabs(area - 2 * pi * radius * h), accuracy * area);
             const double exact = pi * h * h * (3 * radius - h) / 3;
             EXPECT_NEAR(volume_of(body), exact, 2e-11);
-            // Each accuracy asked is met, and the value lies within the error it reports.
-            for (double asked : {1e-4, 1e-6, 1e-9, 0.0}) {
-                SCOPED_TRACE(asked);
-                int count = 0;
-                const mass_property m = body_mass_pr(body, plane(position(-1, 2, 0.5), unit_vector(0.3, -0.4, 1)), 2, asked, count);
-                const double volume = m.zeroth_moment();
-                EXPECT_LE(std::fabs(volume - exact), m.zeroth_error());
-                if (asked > 0) {
-                    EXPECT_LE(std::fabs(volume - exact), asked * exact);
+            expect_cap_measures(cap, body, h, 2e-10, {1e-4, 1e-6, 1e-9, 0.0});
+        }
+    }
+}
+
+// Caps whose rims pass a pole at a small distance (a fraction of the radius), on either side
+// of it, and through it: along the rim the longitude sweeps half a turn within a stretch of
+// the order of that distance, which the boundary's rules cannot resolve node by node.
+TEST_F(SphereFaceMass, CapsWhoseRimsPassNearAPoleMatchTheirClosedForms) {
+    constexpr double cap_angle = 0.6; // the cap's angular radius about its axis
+    for (double fraction : {1e-1, 1e-2, 1e-3, 1e-4, 1e-6, 0.0}) {
+        // The pole outside the cap (+1) and inside it (-1), at the chord distance asked.
+        for (double side : {1.0, -1.0}) {
+            if (fraction == 0.0 && side < 0.0) continue;
+            SCOPED_TRACE(fraction);
+            SCOPED_TRACE(side > 0 ? "pole outside the cap" : "pole inside the cap");
+            const double tilt = cap_angle + side * 2.0 * std::asin(0.5 * fraction);
+            for (double pole : {1.0, -1.0}) {
+                SCOPED_TRACE(pole > 0 ? "north pole" : "south pole");
+                const unit_vector normal(0, -std::sin(tilt), pole * std::cos(tilt));
+                const double distance = radius * std::cos(cap_angle);
+                const double rim = radius * std::sin(cap_angle);
+                const position middle = centre + distance * normal;
+                for (bool far_side : {false, true}) {
+                    SCOPED_TRACE(far_side ? "far side" : "near side");
+                    FACE* cap = closed_cap(middle, normal, rim, vector(1, 0, 0), far_side);
+                    BODY* body = keep(cap);
+                    const double h = radius + (far_side ? distance : -distance);
+                    expect_cap_measures(cap, body, h, 1e-9, {1e-6, 1e-9});
                 }
             }
         }

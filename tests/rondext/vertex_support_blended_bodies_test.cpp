@@ -731,6 +731,7 @@ enum class curved_face {
     cone,
     sphere_pole,
     sphere_seam,
+    sphere_near_pole,  // the sphere turned 0.1934 about x: its pole about 1 inside the pit's contact
     torus_outer,
     torus_top,
     torus_inner,
@@ -806,10 +807,16 @@ curved_solid make_curved_solid(curved_face kind) {
         break;
     }
     case curved_face::sphere_pole:
-    case curved_face::sphere_seam: {
-        s.what = kind == curved_face::sphere_pole ? "sphere, apex over the pole" : "sphere, apex over the seam";
+    case curved_face::sphere_seam:
+    case curved_face::sphere_near_pole: {
+        s.what = kind == curved_face::sphere_pole   ? "sphere, apex over the pole"
+                 : kind == curved_face::sphere_seam ? "sphere, apex over the seam"
+                                                    : "sphere, pole inside the contact curve";
         EXPECT_TRUE(api_solid_sphere(position(0, 0, 0), 30, s.body).ok());
-        place = rotate_transf(kind == curved_face::sphere_pole ? 0.0 : pi / 2, vector(0, 1, 0)) *
+        // Turned about its centre the sphere is the same set: only its parameters move.
+        place = (kind == curved_face::sphere_near_pole ? rotate_transf(0.1934, vector(1, 0, 0))
+                                                       : rotate_transf(kind == curved_face::sphere_pole ? 0.0 : pi / 2,
+                                                                       vector(0, 1, 0))) *
                 translate_transf(vector(0, 0, -30));
         s.top = [](const par_pos& ab, position& p, vector* d) {
             const double a = ab.u / 30, b = ab.v / 30;
@@ -1007,7 +1014,8 @@ double revolved_rest_over_sphere(double R, double r, double v) {
 // the balls' envelope at every sample and bounds the volume to within that tolerance times its
 // area. Each body is checked, saved and restored; turned about (1, 1, 0) and moved it gives the
 // same body. The seam of the cylinder's and the sphere's parameters under the apex changes
-// nothing. A cone's tip (its apex a vertex whose one edge is a point) rests the ball as the
+// nothing, nor does the sphere's pole just inside the pit's contact curve (its face's boundary
+// passing the pole once measured the pit's body 0.37 over). A cone's tip (its apex a vertex whose one edge is a point) rests the ball as the
 // pyramid's apex does, over the plate's plane top (the plane form: 7 faces, 14 edges, 10
 // vertices) as over the curved faces.
 TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
@@ -1022,6 +1030,7 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
         {curved_face::torus_top, spike_shape::pyramid},   {curved_face::torus_inner, spike_shape::pyramid},
         {curved_face::plate, spike_shape::cone_tip},      {curved_face::cylinder, spike_shape::cone_tip},
         {curved_face::sphere_pole, spike_shape::cone_tip}, {curved_face::torus_top, spike_shape::cone_tip},
+        {curved_face::sphere_near_pole, spike_shape::pyramid},
     };
     int index = 0;
     for (const auto& row : rows)
@@ -1038,7 +1047,7 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
             const transf tilt = rotate_transf(-std::atan2(probe.up.y(), probe.up.z()), vector(1, 0, 0));
             const apex_rest rest(probe.top, par_pos(0, 0), position(0, 0, 4.0 * sign) * tilt, 6.0, sign);
             rest.integrate(rest_volume, sheet_area);
-            if (face == curved_face::sphere_pole) {
+            if (face == curved_face::sphere_pole || face == curved_face::sphere_near_pole) {
                 EXPECT_NEAR(rest_volume, revolved_rest_over_sphere(30.0, 6.0, 4.0 * sign), 1e-7);
             }
             if (face == curved_face::plate) {

@@ -7,6 +7,7 @@
 #include "makrin.hxx"
 #include "body_volume.hxx"
 #include "split_model_checks.hxx"
+#include "face_lookup.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
@@ -140,6 +141,70 @@ TEST_F(CurvedBoolean, CrossingUnionsMeasureWithinTheAccuracyTheyReport) {
             EXPECT_LE(std::fabs(volume - u.exact), accuracy * u.exact) << u.name << " asked " << asked;
             api_del_entity(blank);
         }
+}
+
+
+// A ball of radius 30 less a cap cut off by a plane, the cap's axis turned about x so that its
+// rim passes the pole near by (0.003, 1e-4 of a turn in angle), through it, and farther off.
+// Past the pole the rim's longitude sweeps half a turn within a few thousandths: the result's
+// volume and its sphere face's area against their closed forms, within the accuracy reported.
+TEST_F(CurvedBoolean, BallLessACapWhoseRimPassesNearThePoleMeasuresItsClosedForm) {
+    constexpr double radius = 30.0, cap_angle = 0.1935;
+    for (double turn : {0.1934, 0.1935, 0.19, 0.2}) {
+        SCOPED_TRACE(turn);
+        BODY* ball = nullptr;
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_sphere(radius, ball).ok());
+        const double distance = radius * std::cos(cap_angle);
+        ASSERT_TRUE(api_solid_block(position(-100, -100, distance), position(100, 100, 200), block).ok());
+        ASSERT_TRUE(api_apply_transf(block, rotate_transf(turn, vector(1, 0, 0))).ok());
+        ASSERT_TRUE(api_boolean(block, ball, bool_subtract).ok());
+        const double h = radius - distance;
+        const double exact = 4 * pi * radius * radius * radius / 3 - pi * h * h * (3 * radius - h) / 3;
+        double volume = 0, accuracy = -1;
+        ASSERT_TRUE(measure_body_volume(ball, 1e-9, volume, accuracy).ok());
+        EXPECT_NEAR(volume, exact, 1e-9 * exact);
+        EXPECT_LE(std::fabs(volume - exact), accuracy * exact);
+        const unit_vector axis(0, -std::sin(turn), std::cos(turn));
+        FACE* round = face_through(ball, sphere_type, position(0, 0, 0) - radius * axis);
+        ASSERT_NE(round, nullptr);
+        double area = 0, area_accuracy = -1;
+        ASSERT_TRUE(api_ent_area(round, 1e-9, area, area_accuracy).ok());
+        const double exact_area = 4 * pi * radius * radius - 2 * pi * radius * h;
+        EXPECT_NEAR(area, exact_area, 1e-9 * exact_area);
+        EXPECT_LE(std::fabs(area - exact_area), area_accuracy * exact_area);
+        api_del_entity(ball);
+    }
+}
+
+
+// A cone of height 10 and radius 5 less the tip cut off by a plane steep enough (its slope m
+// with k m = 0.99, k = r / h) that its ellipse reaches near the apex at one end, a fraction of
+// the slant height from it, and 200 times as far at the other: past the apex the ellipse's
+// angle about the axis sweeps half a turn within that distance. The tip is the oblique cone
+// over the ellipse, of volume pi k^2 z0^3 / (3 (1 - k^2 m^2)^(3/2)) for the plane at depth
+// z0 + m y below the apex.
+TEST_F(CurvedBoolean, ConeLessATipWhoseEllipsePassesNearTheApexMeasuresItsClosedForm) {
+    constexpr double height = 10.0, radius = 5.0, k = radius / height, m = 0.99 / k;
+    const double slant = std::sqrt(height * height + radius * radius);
+    for (double fraction : {1e-3, 1e-4, 1e-5}) {
+        SCOPED_TRACE(fraction);
+        const double z0 = fraction * slant * (1 + k * m) / std::sqrt(1 + k * k);
+        BODY* cone = nullptr;
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_frustum(height, radius, radius, 0.0, cone).ok());
+        ASSERT_TRUE(api_solid_block(position(-100, -100, 0), position(100, 100, 100), block).ok());
+        ASSERT_TRUE(api_apply_transf(block, rotate_transf(-std::atan(m), vector(1, 0, 0))).ok());
+        ASSERT_TRUE(api_apply_transf(block, translate_transf(vector(0, 0, height / 2 - z0))).ok());
+        ASSERT_TRUE(api_boolean(block, cone, bool_subtract).ok());
+        const double tip = pi * k * k * z0 * z0 * z0 / (3 * std::pow(1 - k * k * m * m, 1.5));
+        const double exact = pi * radius * radius * height / 3 - tip;
+        double volume = 0, accuracy = -1;
+        ASSERT_TRUE(measure_body_volume(cone, 1e-9, volume, accuracy).ok());
+        EXPECT_NEAR(volume, exact, 1e-9 * exact);
+        EXPECT_LE(std::fabs(volume - exact), accuracy * exact);
+        api_del_entity(cone);
+    }
 }
 
 }  // namespace

@@ -656,9 +656,15 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     first_node = false;
     const bool polynomial = path.step == 0.0 && c.surface.polynomial_boundary;
     const int base_pieces = piece_count(path.t_end - path.t_start, path.step, c.level);
+    // A closed coedge whose vertex lies on a singular point jumps in u there: its integrand is
+    // smooth on the open period only, where the periodic rule gains two digits a halving (a
+    // ball less a cap whose rim's vertex lay on the pole measured 0.8% short), and the Kronrod
+    // pieces take it.
+    const bool touches_singular = touches_singular_point(c.surface, path);
     integrate_stretch(c, path, whole,
-                      path.period > 0.0 ? stretch_rule::periodic
-                                        : polynomial ? stretch_rule::polynomial : stretch_rule::kronrod,
+                      path.period > 0.0 && !touches_singular ? stretch_rule::periodic
+                      : polynomial                           ? stretch_rule::polynomial
+                                                             : stretch_rule::kronrod,
                       base_pieces);
     // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
     const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
@@ -668,7 +674,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // the levels reduce. Its estimate is the coedge's own, not cancelled against the others'
     // (on the thin apple's half the two meridian arcs' estimates cancelled to a quarter of the
     // error they left).
-    if (!polynomial && touches_singular_point(c.surface, path)) {
+    if (!polynomial && touches_singular) {
         add_dual(sum, whole.value.fine, whole.value.fine, 1.0, 1.0, c.slots, whole.value.size);
         add_stand_off(sum, whole.value);
         sum.spread[0] += std::fabs(whole.value.fine[slot_volume] - whole.value.coarse[slot_volume]);
@@ -919,6 +925,17 @@ bool singular_at(const surface_view& s, const par_pos& uv) {
     return su.len() <= 1e-9 * sv.len();
 }
 
+// Adds −∫ H(u, v) du along the line of constant v from u0 to u0 + length (a singular line of
+// the surface, where H depends on u alone) to sum, and returns that part.
+dual along_singular_line(const green_context& c, double u0, double length, double v, dual& sum) {
+    dual line;
+    composite_rule(u0, u0 + length, piece_count(length, c.surface.step_u, c.level),
+                   [&](double u, double wf, double wc) { add_outer(line, inner_integral(c, u, v), -wf, -wc, c.slots); });
+    add_dual(sum, line.fine, line.coarse, 1.0, 1.0, c.slots, line.size);
+    for (int k = 0; k < 2; ++k) sum.coarse_outer[k] += line.coarse_outer[k];
+    return line;
+}
+
 // Where one coedge ends at a singular point of the surface and the next leaves it along
 // another u, the domain's boundary runs along the singular line (of constant v) between the
 // two: adds −∫ H du along that stretch and its ∫ du to winding. On the upper side of the
@@ -949,13 +966,7 @@ void singular_gap(const green_context& c, const coedge_path& from, const coedge_
     if (gap == 0.0) return;
     winding += gap;
     if (v == c.v_ref) return;  // H vanishes there
-    double u0 = in.beside.u;
-    int pieces = piece_count(gap, c.surface.step_u, c.level);
-    dual line;
-    composite_rule(u0, u0 + gap, pieces,
-                   [&](double u, double wf, double wc) { add_outer(line, inner_integral(c, u, v), -wf, -wc, c.slots); });
-    add_dual(sum, line.fine, line.coarse, 1.0, 1.0, c.slots, line.size);
-    for (int k = 0; k < 2; ++k) sum.coarse_outer[k] += line.coarse_outer[k];
+    const dual line = along_singular_line(c, in.beside.u, gap, v, sum);
     // The gap's ends are known to the approach's error in u: H at the singular line times it.
     const double u_error = in.beside_error + out.beside_error;
     sum.spread[0] += u_error * std::fabs(line.fine[slot_volume] / gap);
@@ -1026,11 +1037,46 @@ double reference_v(const surface_view& s, const std::vector<loop_paths>& loops) 
     return 0.0;
 }
 
+// A point where the surface collapses a line of constant v (singular_points), and the v of
+// that line.
+struct singular_point {
+    position point;
+    double v = 0.0;
+};
+
+// A path's sample nearest such a point (sampled_passes).
+struct closest_pass {
+    double t = 0.0, distance = 0.0;
+    double reach = 0.0;  // the path's motion over two samples there
+    int point = 0;
+};
+// A path's passes by the singular points, and its length over the samples.
+struct path_passes {
+    std::vector<closest_pass> passes;
+    double length = 0.0;
+};
+std::vector<singular_point> singular_points(const surface_view& s);
+path_passes sampled_passes(const coedge_path& path, const std::vector<singular_point>& points);
+std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const path_passes& sampled);
+std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points,
+                              const path_passes& sampled);
+double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
+
 // The net ∫ du and ∫ dv of one loop (at the coarsest level: only whole turns are read).
 void loop_windings(const surface_view& s, const loop_paths& loop, double& around_u, double& around_v) {
     around_u = around_v = 0.0;
+    const std::vector<singular_point> points = singular_points(s);
     for (const coedge_path* path : loop) {
         if (path->degenerate) continue;
+        // Past a singular point the rates peak too sharply for the rule: the turn in u is read
+        // from the path's points (v has no period where there are such points).
+        const path_passes sampled = sampled_passes(*path, points);
+        if (!near_passes(s, *path, sampled).empty() && crossings(s, *path, points, sampled).empty()) {
+            around_u += path_turn(s, *path, points);
+            const double dv = parameters_at(s, *path, path->t_end).v - parameters_at(s, *path, path->t_start).v;
+            around_v += dv;
+            continue;
+        }
         int pieces = piece_count(path->t_end - path->t_start, path->step, 0);
         composite_rule(path->t_start, path->t_end, pieces, [&](double t, double w, double) {
             const boundary_node b = node_at(s, *path, t);
@@ -1209,10 +1255,10 @@ private:
 };
 
 // The points where the surface collapses a line of constant v to one point (a pole of a
-// sphere, the tip of an apple): the bounded ends of a non-periodic v range at which su
-// vanishes.
-std::vector<position> singular_points(const surface_view& s) {
-    std::vector<position> found;
+// sphere, the tip of an apple, the apex of a cone): the bounded ends of a non-periodic v range
+// at which su vanishes, with the v of that end.
+std::vector<singular_point> singular_points(const surface_view& s) {
+    std::vector<singular_point> found;
     if (s.period_v > 0.0) return found;
     const double u = s.range_u.bounded_below() ? s.range_u.low() : 0.0;
     for (int end = 0; end < 2; ++end) {
@@ -1222,95 +1268,234 @@ std::vector<position> singular_points(const surface_view& s) {
         position p;
         vector su, sv;
         s.eval(uv.u, uv.v, p, su, sv);
-        found.push_back(p);
+        found.push_back({p, uv.v});
     }
     return found;
+}
+
+constexpr int pass_samples = 64;
+
+// The path's samples that come nearest one of the points (local minima of the distance among
+// 64 equal steps, the ends included): each with its parameter, distance, the path's motion
+// over two samples there, and point; with the path's length over the samples.
+path_passes sampled_passes(const coedge_path& path, const std::vector<singular_point>& points) {
+    path_passes out;
+    std::vector<closest_pass>& found = out.passes;
+    double& length = out.length;
+    if (points.empty() || path.degenerate) return out;
+    const double a = path.t_start, b = path.t_end, dt = (b - a) / pass_samples;
+    position p[pass_samples + 1];
+    double reach[pass_samples + 1];
+    for (int i = 0; i <= pass_samples; ++i) {
+        vector dp;
+        path.eval(a + dt * i, p[i], dp);
+        reach[i] = 2.0 * dp.len() * std::fabs(dt);
+        if (i > 0) length += (p[i] - p[i - 1]).len();
+    }
+    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+        double d[pass_samples + 1];
+        for (int i = 0; i <= pass_samples; ++i) d[i] = (p[i] - points[k].point).len();
+        for (int i = 0; i <= pass_samples; ++i) {
+            if ((i > 0 && d[i - 1] < d[i]) || (i < pass_samples && d[i + 1] < d[i])) continue;
+            found.push_back({a + dt * i, d[i], reach[i], k});
+        }
+    }
+    return out;
 }
 
 // The parameters strictly inside the path at which it passes through one of the points (to
 // 10 resabs), in order along the path. There the boundary's u jumps: the domain runs along
 // the collapsed line between the u's before and after, which a node-by-node rule cannot see.
-std::vector<double> crossings(const coedge_path& path, const std::vector<position>& points) {
+std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points,
+                              const path_passes& sampled) {
     std::vector<double> found;
-    if (points.empty() || path.degenerate) return found;
-    constexpr int samples = 64;
-    const double a = path.t_start, b = path.t_end, dt = (b - a) / samples;
-    auto distance = [&](double t, const position& target, double* speed = nullptr) {
+    const double a = path.t_start, b = path.t_end, dt = (b - a) / pass_samples;
+    auto distance = [&](double t, const position& target) {
         position p;
         vector dp;
         path.eval(t, p, dp);
-        if (speed != nullptr) *speed = dp.len();
         return (p - target).len();
     };
     const double tolerance = 10.0 * resabs;
-    for (const position& target : points) {
-        double d[samples + 1], reach[samples + 1];
-        for (int i = 0; i <= samples; ++i) {
-            d[i] = distance(a + dt * i, target, &reach[i]);
-            reach[i] *= 2.0 * std::fabs(dt);
-        }
-        for (int i = 0; i <= samples; ++i) {
-            if ((i > 0 && d[i - 1] < d[i]) || (i < samples && d[i + 1] < d[i])) continue;
-            // Far from the point compared with how far the path moves between samples: it
-            // cannot come through the point near this sample.
-            if (d[i] > 2.0 * reach[i] + tolerance) continue;
-            // A local minimum among the samples: refine by golden sections between its
-            // neighbours.
-            double lo = a + dt * std::max(i - 1, 0), hi = a + dt * std::min(i + 1, samples);
-            constexpr double g = 0.6180339887498949;
-            double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-            double f1 = distance(x1, target), f2 = distance(x2, target);
-            for (int k = 0; k < 80 && std::fabs(hi - lo) > 1e-15 * (std::fabs(lo) + std::fabs(hi) + 1.0); ++k) {
-                if (f1 < f2) {
-                    hi = x2;
-                    x2 = x1;
-                    f2 = f1;
-                    x1 = hi - g * (hi - lo);
-                    f1 = distance(x1, target);
-                } else {
-                    lo = x1;
-                    x1 = x2;
-                    f1 = f2;
-                    x2 = lo + g * (hi - lo);
-                    f2 = distance(x2, target);
-                }
+    for (const closest_pass& pass : sampled.passes) {
+        // Far from the point compared with how far the path moves between samples: it cannot
+        // come through the point near this sample.
+        if (pass.distance > 2.0 * pass.reach + tolerance) continue;
+        const position& target = points[pass.point].point;
+        // A local minimum among the samples: refine by golden sections between its neighbours.
+        double lo = std::max(std::min(a, b), pass.t - std::fabs(dt)), hi = std::min(std::max(a, b), pass.t + std::fabs(dt));
+        constexpr double g = 0.6180339887498949;
+        double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+        double f1 = distance(x1, target), f2 = distance(x2, target);
+        for (int k = 0; k < 80 && std::fabs(hi - lo) > 1e-15 * (std::fabs(lo) + std::fabs(hi) + 1.0); ++k) {
+            if (f1 < f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - g * (hi - lo);
+                f1 = distance(x1, target);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + g * (hi - lo);
+                f2 = distance(x2, target);
             }
-            const double t = f1 < f2 ? x1 : x2;
-            if (std::min(f1, f2) > tolerance) continue;
-            const double margin = 1e-9 * std::fabs(b - a);
-            if (std::fabs(t - a) <= margin || std::fabs(b - t) <= margin) continue;  // at an end: a vertex
-            bool known = false;
-            for (double seen : found) known = known || std::fabs(seen - t) <= margin;
-            if (!known) found.push_back(t);
         }
+        const double t = f1 < f2 ? x1 : x2;
+        // Nearer than the tolerance, yet where the surface's rates are not yet singular, the
+        // path passes the point: near_passes takes it.
+        if (std::min(f1, f2) > tolerance || !singular_at(s, parameters_at(s, path, t))) continue;
+        const double margin = 1e-9 * std::fabs(b - a);
+        if (std::fabs(t - a) <= margin || std::fabs(b - t) <= margin) continue;  // at an end: a vertex
+        bool known = false;
+        for (double seen : found) known = known || std::fabs(seen - t) <= margin;
+        if (!known) found.push_back(t);
     }
     std::sort(found.begin(), found.end(), [&](double x, double y) { return (b > a) ? x < y : x > y; });
     return found;
 }
 
+// A path comes near a singular point, without running through it, when its closest sample lies
+// within a sixteenth of its length: there its u sweeps about half a turn within a stretch of
+// the order of its distance from the point, which the rules cannot resolve node by node (a
+// cap's rim 1e-4 of the radius from the pole measured twice its area). The passes come in order
+// along the path.
+std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const path_passes& sampled) {
+    std::vector<closest_pass> passes = sampled.passes;
+    std::erase_if(passes, [&](const closest_pass& pass) {
+        return !(pass.distance <= sampled.length / 16.0 && pass.distance <= 2.0 * pass.reach) ||
+               singular_at(s, parameters_at(s, path, pass.t));
+    });
+    const double direction = path.t_end >= path.t_start ? 1.0 : -1.0;
+    std::sort(passes.begin(), passes.end(),
+              [&](const closest_pass& x, const closest_pass& y) { return direction * x.t < direction * y.t; });
+    return passes;
+}
+
+// The u a path leaves from (arriving false) or arrives at: at a singular point of the surface,
+// where the point's own u is arbitrary, the u of its approach.
+double end_u(const surface_view& s, const coedge_path& path, bool arriving) {
+    const double t = arriving ? path.t_end : path.t_start;
+    const par_pos uv = parameters_at(s, path, t);
+    return singular_at(s, uv) ? end_of(s, path, arriving).beside.u : uv.u;
+}
+
+// The change of u along the path, its half turns past the singular points taken from the
+// path's own points: each of 16 equal steps is halved until u moves by less than an eighth of
+// its period over it and the step's ends lie farther from every singular point than the path's
+// motion over it (a path that winds round a point runs at least twice as far as the point is
+// from where it starts), at most 60 times: near a point the path passes at δ the steps shrink
+// to about δ, and each move is read on the side the path actually passes.
+double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points) {
+    const double first = end_u(s, path, false), last = end_u(s, path, true);
+    const double period = s.period_u;
+    if (!(period > 0.0)) return last - first;
+    struct sample {
+        double t, u;
+        position p;
+        double speed;
+    };
+    auto at = [&](double t, const double* u) {
+        sample x{t, u != nullptr ? *u : parameters_at(s, path, t).u, {}, 0.0};
+        vector dp;
+        path.eval(t, x.p, dp);
+        x.speed = dp.len();
+        return x;
+    };
+    auto swept = [&](auto& self, const sample& a, const sample& b, int depth) -> double {
+        const double move = std::remainder(b.u - a.u, period);
+        const double motion = std::max({(b.p - a.p).len(), a.speed * std::fabs(b.t - a.t), b.speed * std::fabs(b.t - a.t)});
+        bool clear = std::fabs(move) <= 0.125 * period;
+        for (const singular_point& point : points)
+            clear = clear && std::min((a.p - point.point).len(), (b.p - point.point).len()) > motion;
+        if (clear || depth == 0) return move;
+        const sample m = at(0.5 * (a.t + b.t), nullptr);
+        return self(self, a, m, depth - 1) + self(self, m, b, depth - 1);
+    };
+    constexpr int max_halvings = 60, base_steps = 16;
+    const double dt = (path.t_end - path.t_start) / base_steps;
+    double turn = 0.0;
+    sample previous = at(path.t_start, &first);
+    for (int i = 1; i <= base_steps; ++i) {
+        const sample next = i == base_steps ? at(path.t_end, &last) : at(path.t_start + dt * i, nullptr);
+        turn += swept(swept, previous, next, max_halvings);
+        previous = next;
+    }
+    return turn;
+}
+
+// One curve of a loop as the integrator follows it: a coedge or a part of one, and, when it
+// passes near a singular point, that point's v (NaN otherwise).
+struct loop_curve {
+    const coedge_path* path = nullptr;
+    double near_v = std::numeric_limits<double>::quiet_NaN();
+};
+
 // The loop's curves, each cut where it passes through a singular point of the surface, so
-// that the stretches along the collapsed lines there are added as between coedges. The parts
-// are held by `parts`.
-std::vector<const coedge_path*> curves_of(const surface_view& s, const loop_paths& loop,
-                                          std::vector<std::unique_ptr<part_path>>& parts) {
-    const std::vector<position> points = singular_points(s);
-    std::vector<const coedge_path*> curves;
+// that the stretches along the collapsed lines there are added as between coedges, and between
+// passes near two different singular points, so that each part comes near one at most. The
+// parts are held by `parts`.
+std::vector<loop_curve> curves_of(const surface_view& s, const loop_paths& loop,
+                                  std::vector<std::unique_ptr<part_path>>& parts) {
+    const std::vector<singular_point> points = singular_points(s);
+    std::vector<loop_curve> curves;
+    auto add_part = [&](const coedge_path& whole, double from, double to) -> const coedge_path* {
+        parts.push_back(std::make_unique<part_path>(whole, from, to));
+        return parts.back().get();
+    };
     for (const coedge_path* path : loop) {
         if (path->degenerate) continue;
-        const std::vector<double> cuts = crossings(*path, points);
+        std::vector<const coedge_path*> pieces;
+        const path_passes sampled = sampled_passes(*path, points);
+        const std::vector<double> cuts = crossings(s, *path, points, sampled);
         if (cuts.empty()) {
-            curves.push_back(path);
-            continue;
+            pieces.push_back(path);
+        } else {
+            double from = path->t_start;
+            for (std::size_t k = 0; k <= cuts.size(); ++k) {
+                const double to = k < cuts.size() ? cuts[k] : path->t_end;
+                pieces.push_back(add_part(*path, from, to));
+                from = to;
+            }
         }
-        double from = path->t_start;
-        for (std::size_t k = 0; k <= cuts.size(); ++k) {
-            const double to = k < cuts.size() ? cuts[k] : path->t_end;
-            parts.push_back(std::make_unique<part_path>(*path, from, to));
-            curves.push_back(parts.back().get());
-            from = to;
+        for (const coedge_path* piece : pieces) {
+            const std::vector<closest_pass> passes =
+                near_passes(s, *piece, piece == path ? sampled : sampled_passes(*piece, points));
+            if (passes.empty()) {
+                curves.push_back({piece});
+                continue;
+            }
+            // Cut midway between consecutive passes near different points.
+            double from = piece->t_start;
+            for (std::size_t k = 0; k + 1 < passes.size(); ++k) {
+                if (passes[k].point == passes[k + 1].point) continue;
+                const double to = 0.5 * (passes[k].t + passes[k + 1].t);
+                curves.push_back({add_part(*piece, from, to), points[passes[k].point].v});
+                from = to;
+            }
+            const double near_v = points[passes.back().point].v;
+            curves.push_back({from == piece->t_start ? piece : add_part(*piece, from, piece->t_end), near_v});
         }
     }
     return curves;
+}
+
+// −∫ H du along a path that passes near the singular line v = near_v, where H(u, v) has the
+// peak of du/dt, about 1/δ at the distance δ: H(u, v) − H(u, near_v), which vanishes as the
+// square of the distance from the point, is integrated along the path (its inner integral
+// taken from near_v), and H(u, near_v), a function of u alone, along the singular line over the
+// u the path turns through. That turn, which the rules' sum of the rates cannot give, is read
+// from the path's points (path_turn), and is what the path adds to the winding.
+void near_pole_contribution(const green_context& c, const coedge_path& path, double near_v, dual& sum,
+                            double& winding, double& previous_v, bool& first_node, double start_v) {
+    green_context from_line = c;
+    from_line.v_ref = near_v;
+    double rates_turn = 0.0;  // the rules' own ∫ du, replaced by the turn read from the points
+    coedge_contribution(from_line, path, sum, rates_turn, previous_v, first_node, start_v);
+    const double turn = path_turn(c.surface, path, singular_points(c.surface));
+    winding += turn;
+    if (near_v != c.v_ref && turn != 0.0) along_singular_line(c, end_u(c.surface, path, false), turn, near_v, sum);
 }
 
 const coedge_path* first_curve(const loop_paths& loop) {
@@ -1412,10 +1597,13 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
         double previous_v = start_v;
         bool first_node = true;
         std::vector<std::unique_ptr<part_path>> parts;
-        const std::vector<const coedge_path*> curves = curves_of(surface, loop, parts);
+        const std::vector<loop_curve> curves = curves_of(surface, loop, parts);
         for (std::size_t k = 0; k < curves.size(); ++k) {
-            coedge_contribution(c, *curves[k], sum, winding, previous_v, first_node, start_v);
-            singular_gap(c, *curves[k], *curves[(k + 1) % curves.size()], sum, winding, previous_v);
+            if (std::isnan(curves[k].near_v))
+                coedge_contribution(c, *curves[k].path, sum, winding, previous_v, first_node, start_v);
+            else
+                near_pole_contribution(c, *curves[k].path, curves[k].near_v, sum, winding, previous_v, first_node, start_v);
+            singular_gap(c, *curves[k].path, *curves[(k + 1) % curves.size()].path, sum, winding, previous_v);
         }
     }
     // The loops as given run counterclockwise in the parameter plane when sign is +1.
