@@ -111,6 +111,9 @@ void blend_discarded_faces::sample(BODY* blank, BODY* sheet) {
     const bool by_box = sheet->transform() == nullptr;
     const box reach = get_body_box(sheet).enlarged(10 * resabs);
     const transf* t = blank->transform() != nullptr ? &blank->transform()->transform() : nullptr;
+    // The blank is a finished body: its plane faces are tested against the loops round each
+    // point only.
+    const valid_plane_faces_scope valid_planes;
     ENTITY_LIST faces;
     get_faces(blank, faces);
     for (int i = 0; i < faces.count(); ++i) {
