@@ -32,3 +32,4 @@
 #include "setrix/slicing.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "setrix/recorded_intersections.hxx"
+#include "setrix/face_check_points.hxx"

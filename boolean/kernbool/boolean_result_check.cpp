@@ -7,6 +7,7 @@
 #include "crossor/containment.hxx"
 #include "makrin/mass_properties.hxx"
 #include "setrix/boolean_errors.hxx"
+#include "setrix/face_check_points.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
@@ -1475,4 +1476,12 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     faces_bound_the_region(result, type, copies, *gathered, queries, proved);
     result_covers_inputs(result, type, copies, *gathered, queries, proved);
     check_sheets_and_wires(result, type, copies);
+}
+
+std::vector<position> face_check_points(FACE* face) {
+    std::vector<position> points;
+    if (face == nullptr || face->geometry() == nullptr) return points;
+    for (const face_sample& s : sample_face(face, nullptr)) points.push_back(s.point);
+    for (const face_sample& s : samples_near_edge_ends(face)) points.push_back(s.point);
+    return points;
 }

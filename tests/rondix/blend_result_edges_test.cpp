@@ -85,4 +85,64 @@ TEST(blend_result_edges, a_changed_face_with_a_loop_inside_its_hole_is_refused) 
     }
 }
 
+// A block with a square pyramid standing on its top, its apex 2 above it, and a sheet reaching
+// over the spike (only the sheet's box matters to the check). The spike's faces, discarded whole,
+// must lie inside a result the blend added material to (a block reaching over the whole spike)
+// and outside one it took material from. The block alone, as if the spike lay inside it (as
+// the blunt spike over a sphere's pole came out with the vertex rest's edge test off), leaves
+// the spike's faces outside a blend that adds material; a block cutting across the spike leaves
+// them partly outside and partly inside, refused whatever the side. A result that keeps the
+// spike's faces is not the check's to answer for.
+TEST(blend_result_edges, a_face_discarded_whole_on_the_wrong_side_of_the_result_is_refused) {
+    started_blending started;
+    using side = blend_discarded_faces::side;
+    // Placed by their geometry, without transforms: the check compares surfaces as they stand.
+    auto block = [](double height, double z) {
+        BODY* b = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, height, b).ok());
+        EXPECT_TRUE(api_transform_entity(b, translate_transf(vector(0, 0, z))).ok());
+        return b;
+    };
+    BODY* blank = block(10, 0);
+    BODY* spike = nullptr;
+    ASSERT_TRUE(api_make_pyramid(8, 1, 1, 0, 4, spike).ok());
+    ASSERT_TRUE(api_transform_entity(spike, translate_transf(vector(0, 0, 3))).ok());
+    ASSERT_TRUE(api_boolean(spike, blank, bool_unite).ok());
+    BODY* sheet = block(4, 6);
+    const std::string wrong_side = "blend result: a face the blend discarded lies on the wrong side of the result";
+    struct result_case {
+        const char* name;
+        double height, z;  // the result: a block of 10 by 10 by height, centred at z
+        side wanted;
+        const char* refused;  // the error's text, or null where the result passes
+    };
+    const result_case cases[] = {
+        {"material added over the whole spike", 20, 5, side::inside, nullptr},
+        {"the same, side open", 20, 5, side::either, nullptr},
+        {"the same, the blend taking material away", 20, 5, side::outside, wrong_side.c_str()},
+        {"the spike cut off at the top", 10, 0, side::inside, wrong_side.c_str()},
+        {"the spike cut across, side open", 11.3, 0.65, side::either, wrong_side.c_str()},
+        {"material taken away under the spike", 10, -12, side::outside, nullptr},
+    };
+    for (const result_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const blend_discarded_faces discarded(blank, sheet, c.wanted);
+        BODY* result = block(c.height, c.z);
+        std::string detail;
+        const int refused = catch_error([&] { discarded.check(result); }, &detail);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(refused, kernel_api_errmod.message_code(0));
+            EXPECT_EQ(detail, c.refused);
+        } else {
+            EXPECT_EQ(refused, 0) << detail;
+        }
+        result->lose();
+    }
+    // The blank itself as the result: no face was discarded.
+    const blend_discarded_faces discarded(blank, sheet, side::outside);
+    EXPECT_EQ(catch_error([&] { discarded.check(blank); }), 0);
+    sheet->lose();
+    blank->lose();
+}
+
 }  // namespace

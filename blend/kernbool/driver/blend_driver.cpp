@@ -173,10 +173,12 @@ void fix_blends(const ENTITY_LIST& ents) {
     init_attrib_efint_list(1);
     BODY* sheet = make_sheet_from_blend_list(blends);
     if (sheet == nullptr) sys_error(blending_error_code(BL_EMPTY_SHEET));
+    const blend_discarded_faces discarded(blank, sheet, blends);
     BODY* graph = blend_stage_two(sheet, blank);
     if (complete_blends(graph, sheet, blank) == 0) sys_error(kernel_api_errmod.message_code(0));
     edges_before.check_new_edges(blank);
     edges_before.check_changed_faces(blank);
+    discarded.check(blank);
     // A made round takes its edge away with it: an edge that still carries its blend was not
     // blended, and the call must not report it made.
     blends.init();
