@@ -618,6 +618,9 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutFromOtherDirections) {
             // both of its sides (edges used twice each way).
             expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, name, body_counts{2, 2, 2}, /*facet=*/false);
             const measured_volume measured = measure_volume(blank);
+            // Within the volume's own accuracy is not enough: that once reported 0.01 for a half
+            // measured 4.6e-4 short.
+            EXPECT_LT(measured.accuracy, 1e-5 * volume) << name;
             halves += measured.value;
             accuracy += measured.accuracy;
             FACE* spline_face = nullptr;
