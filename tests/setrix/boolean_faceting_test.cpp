@@ -442,9 +442,13 @@ TEST_F(BooleanFaceting, EqualBodiesFacetTheSameAfterOtherAllocations) {
         const BOOL_TYPE type = types[random() % 3];
         BODY* blank = a.make();
         BODY* tool = b.make();
-        if (!api_boolean(tool, blank, type).ok() || blank->lump() == nullptr) {
+        if (!api_boolean(tool, blank, type).ok()) {
             delete_body(tool);
             delete_body(blank);
+            continue;
+        }
+        if (blank->lump() == nullptr) {
+            delete_body(blank);  // nothing left to facet; the Boolean took the tool
             continue;
         }
         global_mesh_collector first, second;
