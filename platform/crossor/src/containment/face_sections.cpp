@@ -507,11 +507,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                 }
                 for (double t : params) {
                     const position y = cur.eval_position(t);
-                    // On a spline guided from the point, which may lie next to a pole: the
-                    // inversion can stay at the pole (a crossing beside the far meridian of a
-                    // pinched spline torus, guided from a point near its pole, was read at the
-                    // pole and so behind it).
-                    const par_pos uv_y = line.cut ? fc.s.param(y, &uv_x) : edge_point_params(fc.s, y, uv_x);
+                    const par_pos uv_y = fc.s.param(y, &uv_x);
                     line_crossing k;
                     k.coedge = c;
                     k.t = t;
