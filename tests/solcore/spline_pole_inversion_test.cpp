@@ -44,4 +44,36 @@ TEST(SplinePoleInversion, GuessedFromThePoleOnTheSeamEveryPointIsFound) {
     EXPECT_EQ(misses, 0) << "worst " << worst;
 }
 
+// The same points guessed from points beside the pole (a containment test's point near it, the
+// guess for an edge's points): Newton drawn towards the pole along a way off it that leads away
+// from the point stopped a hair short of the seam, where the pole's own choice of the way off
+// never ran, and gave the pole as the foot of points across the tube (the inner equator's point
+// opposite the pole, 4.89 away).
+TEST(SplinePoleInversion, GuessedFromBesideThePoleNoPointIsGivenThePole) {
+    const spline pinched(pinched_torus_spline());
+    const position pole = pinched.eval_position(par_pos(0.0, -pi));
+    int misses = 0, tried = 0;
+    double worst = 0.0;
+    for (double guess_v : {-2.7096236637211963, -2.3169245820224722, 2.7881634800609412})
+        for (double guess_u : {-0.746128, -0.353429, 0.039270, 0.431969, 0.824668}) {
+            const par_pos guess(guess_u, guess_v);
+            for (int i = 0; i < 16; ++i)
+                for (int j = 1; j < 24; ++j) {
+                    const par_pos uv(-pi + 2.0 * pi * i / 16, -pi + 2.0 * pi * j / 24);
+                    const position p = pinched.eval_position(uv);
+                    const par_pos found = pinched.param(p, &guess);
+                    const double gap = (pinched.eval_position(found) - p).len();
+                    worst = std::max(worst, gap);
+                    ++tried;
+                    // A guess keeps its own basin, which may hold another local foot: the fault
+                    // is the pole given for a point away from it.
+                    const bool at_pole = (pinched.eval_position(found) - pole).len() <= 1e-6;
+                    if (gap > resabs && at_pole && misses++ < 8)
+                        ADD_FAILURE() << "guess (" << guess_u << ", " << guess_v << "), point at (" << uv.u << ", " << uv.v
+                                      << "): foot " << gap << " off, at (" << found.u << ", " << found.v << ")";
+                }
+        }
+    EXPECT_EQ(misses, 0) << "of " << tried << ", worst " << worst;
+}
+
 }  // namespace
