@@ -285,7 +285,7 @@ BODY* bool_stage_three(BODY* tool, BODY* blank, ENTITY_LIST const& int_edges, sh
         [&] {
             mark_int_faces(int_edges, &record, list);
             dispose_whole_shells(tool, blank, shells, record, list);
-            propagate_disposal(list);
+            propagate_disposal(list, tool, blank);
             resolve_unknown(tool, blank, record, list);
             check_verdicts_known(list);
             wires_to_lumps(tool);

@@ -30,6 +30,9 @@ bool trace(int level) { return bool3_module_header.on(level); }
 struct spreading {
     ENTITY_LIST& list;
     std::deque<ENTITY*> settled_late;
+    // The bodies, when known: a vertex is crossed only where it lies off the other one.
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
 
     // Gives `entity` the verdict v: an unknown verdict becomes v, a different known one is a
     // contradiction; an entity without one gets one and joins the list.
@@ -48,9 +51,30 @@ struct spreading {
     }
 };
 
+face_body_rel containment_rel(const position& model_point, BODY* own, BODY* other, int blank);
+
+// Whether the vertex of the given body lies on the other body's boundary (tested where the
+// bodies are known).
+bool on_other_body(VERTEX* vertex, int blank, const spreading& work) {
+    if (work.tool == nullptr || work.blank == nullptr || vertex->geometry() == nullptr) return false;
+    const position at = vertex->geometry()->coords();
+    return (blank ? containment_rel(at, work.blank, work.tool, 1) : containment_rel(at, work.tool, work.blank, 0)) ==
+           face_unknown;
+}
+
+// The faces and wires at a non-manifold vertex off the graph lie on one side of the other body
+// (the vertex lies inside or outside it), and take the verdict. A vertex on the other body's
+// boundary that the graph does not hold (the pole of a pinched spline torus, where its two
+// sheets meet, on a plane through it at an angle to the equators, the plane meeting the
+// surface at the pole only) can have its sheets on the two sides: it is not crossed, and the
+// faces beyond it are settled by their own verdicts or tests.
 void cross_vertex(VERTEX* vertex, face_dispose d, int blank, spreading& work) {
     if (d == unknown_disposal || vertex == nullptr || vertex->count_edges() <= 1 || intvert(vertex) != nullptr)
         return;
+    if (on_other_body(vertex, blank, work)) {
+        if (trace(30)) vorn_fprintf(debug_file_ptr, "			nm vertex %p on the other body\n", static_cast<void*>(vertex));
+        return;
+    }
     if (trace(30)) vorn_fprintf(debug_file_ptr, "\t\t\tcross_nm_vertex %p\n", static_cast<void*>(vertex));
     for (int i = 0; i < vertex->count_edges(); ++i) {
         COEDGE* c = vertex->edge(i)->coedge();
@@ -109,10 +133,10 @@ void cross_nm_vertex(VERTEX* vertex, face_dispose verdict, int blank, ENTITY_LIS
 
 // An entity that was still undecided when the walk passed it and is decided later spreads its
 // verdict as well, so that no face reachable only through it stays without one.
-void propagate_disposal(ENTITY_LIST& list) {
+void propagate_disposal(ENTITY_LIST& list, BODY* tool, BODY* blank) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "propagate_disposal:\n");
     ENTITY_LIST seen;
-    spreading work{list, {}};
+    spreading work{list, {}, tool, blank};
     int index = 0;
     for (;;) {
         if (index < list.count()) {
@@ -263,7 +287,7 @@ void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTI
             }
             ENTITY_LIST alone;
             alone.add(x);
-            propagate_disposal(alone);
+            propagate_disposal(alone, tool, blank);
             list.add(alone);
         }
         if (!again) break;

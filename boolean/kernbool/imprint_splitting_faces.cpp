@@ -6,6 +6,7 @@
 #include "bounded_walks.hxx"
 #include "imprint_helpers.hxx"
 #include "partner_ring.hxx"
+#include "stage_attribs.hxx"
 #include "crossor/containment.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/entity_list.hxx"
@@ -142,6 +143,29 @@ bool inside_loop(LOOP* loop, LOOP* other, loop_class_data& data, int& filled) {
     return point_in_loop(p, loop, nullptr, &data, guess_ptr) == point_inside;
 }
 
+// Each fan of edges round a vertex of the faces has one of its edges in the vertex's list, as
+// a vertex where faces meet only at it lists one edge of each. Separating a face's loops into
+// faces can leave two fans where the list names one: at the pole of a pinched spline torus cut
+// by a plane through it at an angle, each half's piece of the seam turns back at the pole, and
+// the pole listed only the piece the split of the seam made last (the other half's, once that
+// half was lost, left it with no edge at all).
+void list_every_fan(const std::vector<FACE*>& faces) {
+    for (FACE* f : faces)
+        for (LOOP* l : loops_of(f))
+            for (COEDGE* c : next_chain(l->start())) {
+                VERTEX* v = c->start();
+                EDGE* e = c->edge();
+                if (v == nullptr || e == nullptr || v->edge_linked(e)) continue;
+                bool listed = false;
+                for (EDGE* x : edge_fan(v, e))
+                    if (v->edge_linked(x)) {
+                        listed = true;
+                        break;
+                    }
+                if (!listed) v->add_edge(e);
+            }
+}
+
 }  // namespace
 
 FACE* split_at_loop(LOOP* loop, loop_class_data& data, int data_filled) {
@@ -181,6 +205,7 @@ void split_face(FACE* face) {
                        get_surface_genus(face->geometry()->equation()) > 0;
     ENTITY_LIST rings;
     bool ring_seen = false;
+    std::vector<FACE*> pieces{face};  // the face and those split from it
     for (int i = 0; i < loops.count(); ++i) {
         auto* l = static_cast<LOOP*>(list_entry(loops, i));
         if (l == nullptr) continue;
@@ -189,7 +214,7 @@ void split_face(FACE* face) {
         if (genus) {
             data = classify_loop_box(l);
             filled = 1;
-            if (data.u_class == 3 && data.v_class == 3) {
+            if (data.u_class == 3 && data.v_class == 3 && loop_rings_surface(face->geometry()->equation(), data)) {
                 rings.add(l);
                 ring_seen = true;
                 continue;
@@ -197,8 +222,9 @@ void split_face(FACE* face) {
         }
         if (!ring_seen && !later_loop_in_face(loops, i, l->face())) continue;
         if (incomplete_loop(l)) make_incomplete_face(l);
-        else split_at_loop(l, data, filled);
+        else if (FACE* made = split_at_loop(l, data, filled)) pieces.push_back(made);
     }
+    if (pieces.size() > 1) list_every_fan(pieces);
     if (rings.count() == 0) return;
     ENTITY_LIST faces;
     for (int i = 0; i < rings.count(); ++i) faces.add(static_cast<LOOP*>(list_entry(rings, i))->face());

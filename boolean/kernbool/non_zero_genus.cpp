@@ -233,6 +233,23 @@ int get_surface_genus(const surface& surf) {
     return 0;
 }
 
+bool loop_rings_surface(const surface& surf, const loop_class_data& data) {
+    if (data.loop_type != 3) return false;
+    // The line of constant v (along u) collapses at an end of the v range, or the line of
+    // constant u at an end of the u range.
+    auto collapses_at_an_end = [](const interval& range, auto&& singular) {
+        return (std::isfinite(range.start_pt()) && singular(range.start_pt())) ||
+               (std::isfinite(range.end_pt()) && singular(range.end_pt()));
+    };
+    if (data.winding_v == 0 && data.winding_u != 0 &&
+        collapses_at_an_end(surf.param_range_v(), [&](double v) { return surf.singular_v(v); }))
+        return false;
+    if (data.winding_u == 0 && data.winding_v != 0 &&
+        collapses_at_an_end(surf.param_range_u(), [&](double u) { return surf.singular_u(u); }))
+        return false;
+    return true;
+}
+
 void fix_non_zero_genus_face(FACE* face) {
     note_pointer("Fix face ", face, " - ");
     if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return note("no surface\n");

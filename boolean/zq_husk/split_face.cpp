@@ -137,7 +137,7 @@ void sort_by_containment(FACE* face, ENTITY_LIST& faces) {
 // Whether one of the face's loops rings its surface (winds round a periodic direction).
 bool has_ring(FACE* face) {
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-        if (classify_loop_box(l).loop_type == 3) return true;
+        if (loop_rings_surface(face->geometry()->equation(), classify_loop_box(l))) return true;
     return false;
 }
 

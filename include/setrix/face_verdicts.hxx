@@ -59,7 +59,9 @@ SETRIX_API void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_rec
                                     bool reliable = true);
 SETRIX_API void dispose_whole_shells(BODY* tool, BODY* blank, shell_lump* shells, const dispose_record& record,
                                      ENTITY_LIST& list);
-SETRIX_API void propagate_disposal(ENTITY_LIST& list);
+// Spreads the verdicts of the listed entities. Given the bodies, a verdict crosses a
+// non-manifold vertex off the graph only where the vertex lies off the other body.
+SETRIX_API void propagate_disposal(ENTITY_LIST& list, BODY* tool = nullptr, BODY* blank = nullptr);
 SETRIX_API void cross_nm_vertex(VERTEX* vertex, face_dispose verdict, int blank, ENTITY_LIST& list);
 SETRIX_API void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTITY_LIST& list);
 SETRIX_API void wires_to_lumps(BODY* body);

@@ -35,8 +35,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -421,6 +423,49 @@ TEST_F(BooleanFaceting, AppleAndLemonToriAreMeshedWatertightAtTheirAxisPoints) {
         expect_sound_mesh(blank, c.name);
         api_del_entity(blank);
     }
+}
+
+}  // namespace
+namespace {
+
+// Equal input gives equal output: the Boolean results of the first cases of the fixed sequence,
+// each faceted once, then again after other allocations have moved where the faceter's own
+// objects fall in memory (so that an order taken from addresses, or a value read before it is
+// written, would show), give the same polygons on the same nodes at the same places.
+TEST_F(BooleanFaceting, EqualBodiesFacetTheSameAfterOtherAllocations) {
+    std::mt19937_64 random(5309);
+    const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
+    int compared = 0;
+    for (int i = 0; i < 12; ++i) {
+        const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
+        const random_solid a = random_solid_of(ka, random, 1.2), b = random_solid_of(kb, random, 1.2);
+        const BOOL_TYPE type = types[random() % 3];
+        BODY* blank = a.make();
+        BODY* tool = b.make();
+        if (!api_boolean(tool, blank, type).ok()) {
+            delete_body(tool);
+            delete_body(blank);
+            continue;
+        }
+        if (blank->lump() == nullptr) {
+            delete_body(blank);  // nothing left to facet; the Boolean took the tool
+            continue;
+        }
+        global_mesh_collector first, second;
+        ASSERT_TRUE(facet_to_tolerances(blank, first).ok()) << "case " << i;
+        std::vector<std::unique_ptr<char[]>> other;
+        for (int k = 0; k < 4000; ++k) other.emplace_back(new char[16 + (k * 37) % 500]);
+        for (std::size_t k = 0; k < other.size(); k += 3) other[k].reset();
+        ASSERT_TRUE(facet_to_tolerances(blank, second).ok()) << "case " << i;
+        ASSERT_EQ(first.polygons.size(), second.polygons.size()) << "case " << i;
+        ASSERT_EQ(first.nodes.size(), second.nodes.size()) << "case " << i;
+        for (std::size_t k = 0; k < first.polygons.size(); ++k) EXPECT_EQ(first.polygons[k].nodes, second.polygons[k].nodes) << "case " << i;
+        for (std::size_t k = 0; k < first.nodes.size(); ++k) EXPECT_EQ((first.nodes[k] - second.nodes[k]).len(), 0.0) << "case " << i;
+        ++compared;
+        delete_body(blank);
+        flush_lost_entities();
+    }
+    EXPECT_GE(compared, 6);
 }
 
 }  // namespace

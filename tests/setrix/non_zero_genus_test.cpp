@@ -3,11 +3,14 @@
 #include "setrix.hxx"
 
 #include "block_splitting.hxx"
+#include "closed_spline_bodies.hxx"
+#include "crossor/containment.hxx"
 #include "makrin.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 #include "solcore/torus.hxx"
@@ -71,6 +74,32 @@ TEST_F(NonZeroGenus, GenusOfSurfaces) {
     EXPECT_EQ(get_surface_genus(torus(position(0, 0, 0), unit_vector(0, 0, 1), 3, 1)), 1);
     EXPECT_EQ(get_surface_genus(plane(position(0, 0, 0), unit_vector(0, 0, 1))), 0);
     EXPECT_EQ(get_surface_genus(sphere(position(0, 0, 0), 1)), 0);
+}
+
+// A loop winding round a periodic direction rings the surface unless the surface's line along
+// that direction collapses to a point (then the loop slides onto the point and divides the
+// surface): on a doubly periodic spline torus pinched at one meridian (the line of constant v
+// at the v range's ends), a loop round the tube (winding u) is no ring, one round the axis is;
+// on the ring torus both are; a loop that winds nothing is none.
+TEST_F(NonZeroGenus, LoopsRoundACollapsedDirectionAreNoRings) {
+    const spline pinched(pinched_torus_spline());
+    ASSERT_TRUE(pinched.singular_v(pinched.param_range_v().start_pt()));
+    const torus ring(position(0, 0, 0), unit_vector(0, 0, 1), 3, 1);
+    auto loop = [](int type, int winding_u, int winding_v) {
+        loop_class_data d;
+        d.loop_type = d.u_class = d.v_class = type;
+        d.winding_u = winding_u;
+        d.winding_v = winding_v;
+        return d;
+    };
+    EXPECT_FALSE(loop_rings_surface(pinched, loop(3, 1, 0)));
+    EXPECT_FALSE(loop_rings_surface(pinched, loop(3, -1, 0)));
+    EXPECT_TRUE(loop_rings_surface(pinched, loop(3, 0, 1)));
+    EXPECT_TRUE(loop_rings_surface(pinched, loop(3, 1, 1)));
+    EXPECT_TRUE(loop_rings_surface(ring, loop(3, 1, 0)));
+    EXPECT_TRUE(loop_rings_surface(ring, loop(3, 0, 1)));
+    EXPECT_FALSE(loop_rings_surface(ring, loop(1, 0, 0)));
+    EXPECT_FALSE(loop_rings_surface(pinched, loop(2, 0, 0)));
 }
 
 TEST_F(NonZeroGenus, FourRingsRoundTheTubeMakeTwoBandsOfNeighbours) {

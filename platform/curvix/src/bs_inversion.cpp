@@ -490,6 +490,34 @@ bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos
     return true;
 }
 
+// Whether the foot lies beside a pole, a hair inside the side that collapses (its point within
+// `beside_pole_reach` of the pole's, relative to the pole's distance from the origin): `on_side`
+// is it moved onto that side. The run from there keeps the nearer foot, so the reach only
+// bounds the extra runs.
+// Newton drawn towards the pole along a way off it that leads away from p (guessed from a point
+// near the pole of a pinched spline torus, for a point across the tube) creeps towards the side
+// and stops short of it, so the pole's own handling, which chooses the way off afresh, never ran.
+constexpr double beside_pole_reach = 1e-8;
+
+bool beside_pole(const bs_surface_data& s, const par_pos& uv, par_pos& on_side) {
+    const position here = s.point_at(uv);
+    const double sides[4] = {s.start_u(), s.end_u(), s.start_v(), s.end_v()};
+    const int poles[2] = {s.pole_u, s.pole_v};
+    for (int k = 0; k < 4; ++k) {
+        const int along = k / 2;
+        if (!(poles[along] & (1 << (k % 2)))) continue;
+        par_pos at = uv;
+        (along == 0 ? at.u : at.v) = sides[k];
+        if (at.u == uv.u && at.v == uv.v) continue;  // on the side already
+        const position pole = s.point_at(at);
+        if ((pole - here).len() <= beside_pole_reach * std::max(1.0, (pole - position(0, 0, 0)).len())) {
+            on_side = at;
+            return true;
+        }
+    }
+    return false;
+}
+
 // `search`: the start is a sample of a search for the nearest point, not a guess whose basin is
 // asked for.
 par_pos newton_surface(const bs_surface_data& s, const position& p, par_pos uv, bool search) {
@@ -497,7 +525,18 @@ par_pos newton_surface(const bs_surface_data& s, const position& p, par_pos uv, 
     // already no minimum (its Hessian has a negative eigenvalue: a start on a fold), from both
     // ways off it too; the nearest foot. A foot at a saddle is left both ways in any case.
     par_pos foot = newton_surface_run(s, p, uv), other;
-    const bool at_saddle = last_run_at_saddle;
+    bool at_saddle = last_run_at_saddle;
+    // A run stopped beside a pole runs again from the pole itself, the nearer foot kept.
+    if (par_pos on_side; beside_pole(s, foot, on_side)) {
+        const int iterations = last_newton_iterations;
+        const par_pos again = newton_surface_run(s, p, on_side);
+        if ((s.point_at(again) - p).len_sq() < (s.point_at(foot) - p).len_sq()) {
+            foot = again;
+            at_saddle = last_run_at_saddle;
+        } else {
+            last_newton_iterations = iterations;
+        }
+    }
     const int own_iterations = last_newton_iterations;
     const bool fold_search = search && !has_pole(s);
     if (fold_search && newton_both_ways(s, p, uv, other) &&

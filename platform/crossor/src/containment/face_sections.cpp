@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <limits>
 
 #include "../intersect/parameter_scan.hxx"
 #include "crossor/intersections.hxx"
@@ -69,6 +70,10 @@ struct test_line {
     double fixed = 0.0;      // the parameter that stays fixed along a moving line
     bool cut = true;         // the line is the section by the cutting plane (not on a spline)
     vector direction;        // the straight's direction on a plane
+    // Where a moving line in a periodic direction runs through a pole of the surface (the
+    // parameter at which the whole other parameter line collapses: a doubly periodic spline
+    // pinched at one meridian), NaN where it runs through none.
+    double pole = std::numeric_limits<double>::quiet_NaN();
 };
 
 // A crossing of the line with an edge. The sides it tells are worked out only for the
@@ -533,6 +538,16 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         k.ahead = ahead;
                         k.behind = period - ahead;
                         k.has_ahead = k.has_behind = true;
+                        // Through a pole the line passes from one sheet of the surface to the
+                        // other (the two cones of a pinch): a crossing beyond it tells nothing
+                        // of the point's side, which the line would reach by way of the pole, a
+                        // vertex of every face that holds it.
+                        if (std::isfinite(line.pole)) {
+                            double pole_ahead = std::fmod(line.pole - (line.moving == 0 ? uv_x.u : uv_x.v), period);
+                            if (pole_ahead < 0.0) pole_ahead += period;
+                            k.has_ahead = ahead < pole_ahead;
+                            k.has_behind = k.behind < period - pole_ahead;
+                        }
                     } else {
                         k.ahead = along_line;
                         k.behind = -along_line;
@@ -627,6 +642,11 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
                 l.moving = moving;
                 l.cut = false;
                 l.fixed = moving == 0 ? uv.v : uv.u;
+                const interval range = moving == 0 ? s.param_range_u() : s.param_range_v();
+                const double start = range.start_pt();
+                if ((moving == 0 ? s.param_period_u() : s.param_period_v()) > 0.0 && std::isfinite(start) &&
+                    (moving == 0 ? s.singular_u(start) : s.singular_v(start)))
+                    l.pole = start;
                 lines.push_back(l);
             }
             return lines;

@@ -398,12 +398,28 @@ void add_outer(dual& sum, const dual& h, double fine_weight, double coarse_weigh
     sum.coarse_outer[1] += coarse_weight * h.fine[slot_area];
 }
 
+// Calls visit(x, fine_weight, coarse_weight) over one whole period [low, low + period]. The
+// periodic rule converges as fast as the integrand is smooth: where the integrand's derivatives
+// jump at breaks (a spline's knots, at which a rational spline torus's speed kinks), it
+// converges only as the square of its spacing, and the composite Kronrod rule runs between the
+// breaks instead (a pinched spline torus's whole surface measured 4.2e-5 of its volume short at
+// the periodic rule's levels, the face between a loop round its tube and its pole 2e-5).
+template <class Visit>
+void period_rule(double low, double period, const std::vector<double>& breaks, double step, int level, Visit&& visit) {
+    if (breaks.empty()) return periodic_rule(low, period, level, visit);
+    std::vector<double> ends{low};
+    breaks_between(breaks, period, low, low + period, ends);
+    ends.push_back(low + period);
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k)
+        composite_rule(ends[k], ends[k + 1], piece_count(ends[k + 1] - ends[k], step, level), visit);
+}
+
 // ∫ H(u, v) du over one full period of u at constant v.
 dual line_of_constant_v(const green_context& c, double v) {
     dual sum;
     double u0 = c.surface.range_u.bounded_below() ? c.surface.range_u.low() : 0.0;
-    periodic_rule(u0, c.surface.period_u, c.level,
-                  [&](double u, double wf, double wc) { add_outer(sum, inner_integral(c, u, v), wf, wc, c.slots); });
+    period_rule(u0, c.surface.period_u, c.surface.breaks_u, c.surface.step_u, c.level,
+                [&](double u, double wf, double wc) { add_outer(sum, inner_integral(c, u, v), wf, wc, c.slots); });
     return sum;
 }
 
@@ -995,8 +1011,9 @@ bool closed_range(const interval& range, double period, double& low, double& hig
 // Calls visit(x, fine_weight, coarse_weight) over [low, high]: the periodic rule when the
 // range is a whole period, else the composite Kronrod rule.
 template <class Visit>
-void range_rule(double low, double high, double period, double step, int level, Visit&& visit) {
-    if (period > 0.0) periodic_rule(low, period, level, visit);
+void range_rule(double low, double high, double period, const std::vector<double>& breaks, double step, int level,
+                Visit&& visit) {
+    if (period > 0.0) period_rule(low, period, breaks, step, level, visit);
     else composite_rule(low, high, piece_count(high - low, step, level), visit);
 }
 
@@ -1008,8 +1025,8 @@ dual whole_surface(const surface_view& s, int sign, const integration_plane& pla
         unbounded = true;
         return sum;
     }
-    range_rule(u0, u1, s.period_u, s.step_u, level, [&](double u, double wu, double cu) {
-        range_rule(v0, v1, s.period_v, s.step_v, level, [&](double v, double wv, double cv) {
+    range_rule(u0, u1, s.period_u, s.breaks_u, s.step_u, level, [&](double u, double wu, double cu) {
+        range_rule(v0, v1, s.period_v, s.breaks_v, s.step_v, level, [&](double v, double wv, double cv) {
             position p;
             vector su, sv;
             s.eval(u, v, p, su, sv);
