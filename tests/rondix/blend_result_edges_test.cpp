@@ -17,6 +17,7 @@
 #include "solcore/errors.hxx"
 #include "solcore/intcurve_checks.hxx"
 #include "solcore/kernel_errors.hxx"
+#include "solcore/topology_queries.hxx"
 #include "test_models.hxx"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(blend_result_edges, a_changed_face_with_a_loop_inside_its_hole_is_refused) 
         } else {
             EXPECT_EQ(refused, 0) << detail;
         }
-        body->lose();
+        delete_body(body);
     }
 }
 
