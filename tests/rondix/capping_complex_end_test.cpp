@@ -603,3 +603,53 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_is_traced_and_laid_into_a_shee
         EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 1);
     }
 }
+
+namespace {
+
+// The L-shape less a box notch [x0, x0 + 3] x [-6, -5 + depth] x [-6, 6]: the notch takes the
+// end face and the base's top beside the concave corner, so the round's lower spring ends on
+// the notch's back face y = -5 + depth and its upper one on the end face; at the notch's inner
+// corner (x0, -5 + depth, 5) the cap turns from the back face onto the notch's side wall x = x0
+// round a vertex of the blank rather than across the next coedge.
+BODY* box_notched_l_shape(double x0, double depth) {
+    BODY* b = l_shaped_block();
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_make_cuboid(3, depth + 1.0, 12, tool).ok());
+    EXPECT_TRUE(api_apply_transf(tool, translate_transf(vector(x0 + 1.5, -6.0 + (depth + 1.0) / 2.0, 0))).ok());
+    EXPECT_TRUE(api_subtract(tool, b).ok());
+    return b;
+}
+
+}  // namespace
+
+TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the_walks) {
+    // The cap needs three faces: on the notch's back face, on its side wall (a turn round the
+    // vertex at the notch's inner corner) and on the end plane. The traced search's step across
+    // the base's top does not close (its one way on goes across the base's top, out to the
+    // region's boundary), so the walks along the faces' boundaries give the cap. The round adds
+    // its section 1 - pi/4 along the whole length 10, less, over the notch's depth, the part of
+    // the section beyond x = x0: the integral of 1 - sqrt(1 - u^2) over u in [0, 1 - x0].
+    struct notch { double x0, depth; };
+    for (notch n : {notch{0.5, 1.5}, notch{0.5, 0.5}, notch{0.7, 1.5}}) {
+        SCOPED_TRACE(::testing::Message() << "notch at x = " << n.x0 << ", depth " << n.depth);
+        BODY* b = box_notched_l_shape(n.x0, n.depth);
+        ASSERT_TRUE(count_body(b) == (body_counts{12, 30, 20}));
+        double volume = body_volume(b);
+        outcome got;
+        std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, 1); });
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 1);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 1);
+        double u = 1.0 - n.x0;
+        double beyond = u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0;
+        double added = 10.0 * (1.0 - M_PI / 4.0) - n.depth * beyond;
+        EXPECT_TRUE(count_body(b) == (body_counts{13, 33, 22}));
+        EXPECT_EQ(edges_without_geometry(b), 0);
+        expect_blended(b, volume + added, "box-notched L", 1e-6);
+        expect_restored_alike(b, [&](BODY* copy) {
+            EXPECT_TRUE(count_body(copy) == (body_counts{13, 33, 22}));
+            EXPECT_NEAR(body_volume(copy), volume + added, 1e-6);
+        });
+        delete_body(b);
+    }
+}
