@@ -83,6 +83,7 @@ TEST(blend_result_edges, a_changed_face_with_a_loop_inside_its_hole_is_refused) 
             EXPECT_EQ(refused, 0) << detail;
         }
         delete_body(body);
+        flush_lost_entities();
     }
 }
 
