@@ -463,16 +463,14 @@ point_containment crossing_side(const face_context& fc, COEDGE* c, double t, con
     return cosine > 0.0 ? point_inside : point_outside;
 }
 
-// Every crossing of the line with the loops' edges. `clean` is cleared when an edge lies
-// along the line.
-std::vector<line_crossing> line_crossings(const face_context& fc, const std::vector<LOOP*>& loops, const test_line& line,
-                                          const position& x, const par_pos& uv_x, bool& clean) {
-    std::vector<line_crossing> out;
-    out.reserve(8);
+// Every crossing of the line with the loops' edges, into `out` (`params` is room for each
+// edge's curve parameters; both are the caller's, kept from line to line). `clean` is cleared
+// when an edge lies along the line.
+void line_crossings(const face_context& fc, const std::vector<LOOP*>& loops, const test_line& line, const position& x,
+                    const par_pos& uv_x, bool& clean, std::vector<line_crossing>& out, std::vector<double>& params) {
+    out.clear();
     clean = true;
     const double period = line.moving == 0 ? fc.s.param_period_u() : line.moving == 1 ? fc.s.param_period_v() : 0.0;
-    std::vector<double> params;
-    params.reserve(4);
     for (LOOP* loop : loops) {
         // A loop whose box the cutting plane misses has no edge the line can cross (a plate's
         // face is crossed by few of its holes).
@@ -480,8 +478,9 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-            if (has_curve(c) && !is_seam(c, loops) &&
-                !(line.cut && plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal))) {
+            // The box first: it is kept with the edge, while the seam test walks the ring.
+            if (has_curve(c) && !(line.cut && plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal)) &&
+                !is_seam(c, loops)) {
                 const EDGE* e = c->edge();
                 const curve& cur = e->geometry()->equation();
                 const interval r = e->sense() == REVERSED ? -e->param_range() : e->param_range();
@@ -561,7 +560,6 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
             if (c == first) break;
         }
     }
-    return out;
 }
 
 // The side the point lies on seen from the crossing, moving along the line forward (the way
@@ -596,26 +594,13 @@ point_containment nearest_verdict(const face_context& fc, const std::vector<line
     return verdict;
 }
 
-std::vector<test_line> lines_through(const surface& s, const position& x, const par_pos& uv) {
+// The lines through the point on a curved surface (see line_source).
+std::vector<test_line> curved_lines_through(const surface& s, const position& x, const par_pos& uv) {
     std::vector<test_line> lines;
     lines.reserve(plane_line_angles.size() + 1);  // the most any surface takes: one allocation
     position axis_root;
     unit_vector axis;
     switch (s.type()) {
-        case plane_type: {
-            const plane& p = static_cast<const plane&>(s);
-            const unit_vector n = p.normal();
-            const unit_vector e1 = normalise(p.u_deriv());
-            const unit_vector e2 = normalise(n * e1);
-            const angle_cosines& cs = plane_line_cosines();
-            for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
-                test_line l;
-                l.direction = cs.cosine[i] * e1 + cs.sine[i] * e2;
-                l.cut_normal = normalise(n * l.direction);
-                lines.push_back(l);
-            }
-            return lines;
-        }
         case cone_type: {
             const cone& c = static_cast<const cone&>(s);
             axis_root = c.root_point();
@@ -682,6 +667,44 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
     return lines;
 }
 
+// The lines through the point, in the order they are tried: on a plane the straights of
+// plane_line_angles, each made when the one before has not decided (the first mostly does); on
+// other surfaces those of curved_lines_through.
+class line_source {
+public:
+    line_source(const surface& s, const position& x, const par_pos& uv) {
+        if (s.type() == plane_type) {
+            const plane& p = static_cast<const plane&>(s);
+            on_plane_ = true;
+            n_ = p.normal();
+            e1_ = normalise(p.u_deriv());
+            e2_ = normalise(n_ * e1_);
+        } else {
+            lines_ = curved_lines_through(s, x, uv);
+        }
+    }
+    bool next(test_line& line) {
+        if (!on_plane_) {
+            if (next_ >= lines_.size()) return false;
+            line = lines_[next_++];
+            return true;
+        }
+        if (next_ >= plane_line_angles.size()) return false;
+        const angle_cosines& cs = plane_line_cosines();
+        line = test_line();
+        line.direction = cs.cosine[next_] * e1_ + cs.sine[next_] * e2_;
+        line.cut_normal = normalise(n_ * line.direction);
+        ++next_;
+        return true;
+    }
+
+private:
+    bool on_plane_ = false;
+    unit_vector n_, e1_, e2_;
+    std::vector<test_line> lines_;
+    std::size_t next_ = 0;
+};
+
 }  // namespace
 
 bool sections_available(const surface& s) {
@@ -694,9 +717,14 @@ point_containment side_by_sections(FACE* face, const surface& s, const std::vect
     met_nothing = true;
     const double outward = face->sense() == REVERSED ? -1.0 : 1.0;
     const face_context fc{face, s, outward, loops};
-    for (const test_line& line : lines_through(s, x, uv)) {
+    line_source lines(s, x, uv);
+    std::vector<line_crossing> crossings;
+    std::vector<double> params;
+    crossings.reserve(8);
+    params.reserve(4);
+    for (test_line line; lines.next(line);) {
         bool clean = true;
-        const std::vector<line_crossing> crossings = line_crossings(fc, loops, line, x, uv, clean);
+        line_crossings(fc, loops, line, x, uv, clean, crossings, params);
         if (!crossings.empty()) met_nothing = false;
         if (!clean) {
             met_nothing = false;

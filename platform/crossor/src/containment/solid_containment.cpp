@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "crossor/containment.hxx"
+#include "box_tree.hxx"
+#include "convex_classes.hxx"
 #include "ray_hits.hxx"
 #include "crossor/topology_errors.hxx"
 #include "solcore/bounded_walks.hxx"
@@ -110,20 +112,26 @@ public:
 
     // Whether p lies within resabs of a face of the shell.
     bool on_boundary(const position& p) const {
-        for (const shell_face& f : faces_)
-            if ((f.as_it_was != nullptr ? point_on_face(p, *f.as_it_was) : point_on_face(p, f.face, &f.bounds)) !=
-                point_outside)
-                return true;
-        return false;
+        if (!bounds_.contains(p)) return false;
+        return !each_face_holding(p, 0.0, [&](const shell_face& f) {
+            return (f.as_it_was != nullptr ? point_on_face(p, *f.as_it_was) : point_on_face(p, f.face, &f.bounds)) ==
+                   point_outside;
+        });
     }
 
     // The shell's faces whose box, grown by d, holds p (the boxes hold their faces with the
     // margin resabs), appended to `near`.
     void faces_near(const position& p, double d, std::vector<const shell_face*>& near) const {
         if (!bounds_.enlarged(d).contains(p)) return;
-        for (const shell_face& f : faces_)
-            if (f.bounds.enlarged(d).contains(p)) near.push_back(&f);
+        each_face_holding(p, d, [&](const shell_face& f) {
+            near.push_back(&f);
+            return true;
+        });
     }
+
+    // The faces the classification tests (faces without a surface and double-sided faces left
+    // out), in the shell's order.
+    const std::vector<shell_face>& faces() const { return faces_; }
 
 private:
     void add(FACE* f, const face_with_loops* as_it_was = nullptr) {
@@ -143,12 +151,19 @@ private:
 
     ray_answer cast(const position& from, const unit_vector& dir, double length) const {
         std::vector<face_hit> hits;
-        for (const shell_face& f : faces_) {
-            if (!segment_meets_box(from, dir, length, f.bounds)) continue;
+        auto meet = [&](const shell_face& f) {
             for (const ray_hit& h : ray_surface_hits(from, dir, length, *f.geometry))
                 if (h.t > resabs) hits.push_back({h.t, &f, h});
-        }
-        std::sort(hits.begin(), hits.end(), [](const face_hit& a, const face_hit& b) { return a.t < b.t; });
+        };
+        if (const box_tree* tree = face_tree())
+            tree->along_segment(from, dir, length, [&](int i) { meet(faces_[i]); });
+        else
+            for (const shell_face& f : faces_)
+                if (segment_meets_box(from, dir, length, f.bounds)) meet(f);
+        // Ties keep the shell's order of faces, whichever way the faces were found.
+        std::stable_sort(hits.begin(), hits.end(), [](const face_hit& a, const face_hit& b) {
+            return a.t < b.t || (a.t == b.t && a.face < b.face);
+        });
         for (const face_hit& h : hits) {
             const point_containment where = in_shell_face(h.hit.point, *h.face, h.hit.uv);
             if (where == point_outside) continue;
@@ -200,9 +215,41 @@ private:
         return void_state_ == 1;
     }
 
+    // The tree of the face boxes, made once a shell of many faces has been scanned often enough
+    // to pay for it (a query of a few points, or a shell of a few faces, scans them); null until
+    // then.
+    const box_tree* face_tree() const {
+        if (faces_.size() <= scanned_faces) return nullptr;
+        if (!tree_) {
+            if (++scans_ < scans_before_tree) return nullptr;
+            std::vector<box> boxes;
+            boxes.reserve(faces_.size());
+            for (const shell_face& f : faces_) boxes.push_back(f.bounds);
+            tree_ = std::make_unique<box_tree>(boxes);
+        }
+        return tree_.get();
+    }
+
+    // Calls visit for each face whose box, grown by d, holds p, until it returns false (then
+    // false).
+    template <class Visit>
+    bool each_face_holding(const position& p, double d, Visit&& visit) const {
+        if (const box_tree* tree = face_tree()) return tree->holding(p, d, [&](int i) { return visit(faces_[i]); });
+        for (const shell_face& f : faces_)
+            if (grown_box_holds(f.bounds, p, d) && !visit(f)) return false;
+        return true;
+    }
+
+    // Shells of up to this many faces are scanned rather than searched through a tree, and
+    // larger ones until they have been scanned this often (the tree costs some scans to make).
+    static constexpr std::size_t scanned_faces = 8;
+    static constexpr int scans_before_tree = 32;
+    mutable int scans_ = 0;
+
     std::vector<shell_face> faces_;
     box bounds_;
     int void_state_ = -1;
+    mutable std::unique_ptr<box_tree> tree_;
 };
 
 // Whether another coedge of the coedge's ring lies in a single-sided face: a sheet's
@@ -305,6 +352,60 @@ struct body_containment_query::shells {
     faces_as_they_were as_they_were;
     // Made when a point first reaches the lump, then kept for the batch.
     std::vector<std::unique_ptr<lump_query>> queries;
+    // The classes by signs (convex_classes.hxx), tried when the query is asked about a second
+    // point (a query of one point casts its rays alone): null when the body is not proven convex.
+    int asked = 0;
+    bool signs_tried = false;
+    std::unique_ptr<convex_solid> signs;
+
+    // The classes by signs, counting the question when `ask`.
+    convex_solid* sign_classes(body_containment_query& owner, bool ask) {
+        if (ask) ++asked;
+        if (!signs_tried && asked >= 2) {
+            signs_tried = true;
+            std::vector<gauged_face> faces;
+            for (std::size_t i = 0; i < queries.size(); ++i) {
+                owner.make_lump_query(i);
+                for (const auto& shell : queries[i]->shells)
+                    for (const shell_face& f : shell->faces())
+                        faces.push_back({f.geometry, f.reversed, f.bounds, f.face,
+                                         f.as_it_was != nullptr ? &f.as_it_was->loops : nullptr});
+            }
+            signs = convex_solid::prove(faces);
+        }
+        return signs.get();
+    }
+
+    // The point (in the body's space, within its box) against every lump, by rays.
+    point_containment classify_by_rays(body_containment_query& owner, const position& local) {
+        point_containment result = point_outside;
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            owner.make_lump_query(i);
+            const point_containment c = queries[i]->classify(local);
+            if (c == point_inside) return c;
+            if (c == point_boundary) result = c;
+        }
+        return result;
+    }
+
+    // The point's class by signs, point_unknown when they leave it to the rays; the inner
+    // region's class is found by rays the first time a point of it is asked.
+    point_containment classify_by_signs(body_containment_query& owner, convex_solid& signs_of, const position& local) {
+        switch (signs_of.classify(local)) {
+            case convex_solid::sign_class::outside: return point_outside;
+            case convex_solid::sign_class::inner: {
+                if (signs_of.inner_class() != point_unknown) return signs_of.inner_class();
+                // Rays that cannot tell leave the point to the caller's own way, as if the signs
+                // had not decided.
+                point_containment c = point_unknown;
+                if (catch_error([&] { c = classify_by_rays(owner, local); }) != 0) return point_unknown;
+                if (c == point_inside || c == point_outside) signs_of.set_inner_class(c);
+                return c;
+            }
+            case convex_solid::sign_class::undecided: break;
+        }
+        return point_unknown;
+    }
 };
 
 void body_containment_query::make_lump_query(std::size_t i) {
@@ -353,14 +454,11 @@ point_containment body_containment_query::classify(const position& point) {
     if (empty()) return point_unknown;
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return point_outside;
-    point_containment result = point_outside;
-    for (std::size_t i = 0; i < shells_->queries.size(); ++i) {
-        make_lump_query(i);
-        const point_containment c = shells_->queries[i]->classify(local);
-        if (c == point_inside) return c;
-        if (c == point_boundary) result = c;
+    if (convex_solid* signs = shells_->sign_classes(*this, true)) {
+        const point_containment c = shells_->classify_by_signs(*this, *signs, local);
+        if (c != point_unknown) return c;
     }
-    return result;
+    return shells_->classify_by_rays(*this, local);
 }
 
 body_containment_query::point_with_sides body_containment_query::classify_with_sides(const position& point,
@@ -380,6 +478,20 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
     if (shells_->bounds.empty() || !shells_->bounds.enlarged(local_step.len()).contains(local)) {
         out.at = out.ahead = out.behind = point_outside;
         return out;
+    }
+    // A convex body classifies the three by signs where they lie off its surfaces' bands, and
+    // the point on its boundary where it lies on one surface alone, deep inside the others.
+    // The sides first: one of them in the inner region finds that region's class, which the
+    // boundary test needs.
+    if (convex_solid* signs = shells_->sign_classes(*this, true)) {
+        point_with_sides by_signs;
+        by_signs.ahead = shells_->classify_by_signs(*this, *signs, local + local_step);
+        by_signs.behind = shells_->classify_by_signs(*this, *signs, local - local_step);
+        if (by_signs.ahead != point_unknown && by_signs.behind != point_unknown) {
+            by_signs.at = shells_->classify_by_signs(*this, *signs, local);
+            if (by_signs.at == point_unknown && signs->on_boundary(local)) by_signs.at = point_boundary;
+            if (by_signs.at != point_unknown) return by_signs;
+        }
     }
     std::vector<const shell_face*> near;
     for (std::size_t i = 0; i < shells_->queries.size() && near.size() < 2; ++i) {
@@ -415,6 +527,10 @@ bool body_containment_query::on_boundary(const position& point) {
     if (empty()) return false;
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return false;
+    // A point decided by signs lies farther than the band from every face.
+    if (convex_solid* signs = shells_->sign_classes(*this, false);
+        signs != nullptr && signs->classify(local) != convex_solid::sign_class::undecided)
+        return false;
     for (std::size_t i = 0; i < shells_->queries.size(); ++i) {
         make_lump_query(i);
         for (const auto& shell : shells_->queries[i]->shells)
