@@ -4,6 +4,7 @@
 // convex primitives and nothing that is not the intersection of its faces' convex regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -158,8 +159,9 @@ const model_case models[] = {
 
 // Points to classify: a lattice through the box grown by a tenth; each face's interior point
 // with points on its normal at 0.5, 1.5, 2.5, 4 and 10 resabs and a thousandth of the box either
-// side (the band and just beyond it); the vertices and the edges' middles, and points a few
-// resabs off them.
+// side (the band and just beyond it); points on the seams of periodic surfaces (where bounded
+// across them) and off them; the vertices and the edges' middles, and points a few resabs off
+// them.
 std::vector<position> table_of(BODY* b) {
     std::vector<position> points;
     const box bounds = get_body_box(b).enlarged(0.1 * get_body_box(b).diagonal());
@@ -181,6 +183,24 @@ std::vector<position> table_of(BODY* b) {
         for (double d : {0.5 * resabs, 1.5 * resabs, 2.5 * resabs, 4 * resabs, 10 * resabs, thousandth}) {
             points.push_back(p + d * n);
             points.push_back(p - d * n);
+        }
+        // On the seam of a periodic surface (a sphere's, cylinder's, cone's or torus's start
+        // of longitude), and just off it.
+        const surface& surf = f->geometry()->equation();
+        if (surf.periodic_v()) {
+            // Along the axis between the face box's ends where the surface runs on unbounded.
+            const double a = surf.param(get_face_box(f).low()).u, b = surf.param(get_face_box(f).high()).u;
+            const interval u = surf.param_range_u().finite() ? surf.param_range_u() : interval(std::min(a, b), std::max(a, b));
+            for (int i = 1; i < 8; ++i) {
+                const par_pos at(u.interpolate(i / 8.0), surf.param_range_v().start_pt());
+                const position q = surf.eval_position(at);
+                vector m = surf.eval_normal(at);
+                if (f->sense() == REVERSED) m = -m;
+                for (double d : {0.0, 1.5 * resabs, 4 * resabs, thousandth}) {
+                    points.push_back(q + d * m);
+                    points.push_back(q - d * m);
+                }
+            }
         }
         for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
             COEDGE* c = l->start();
