@@ -26,8 +26,9 @@ namespace containment_detail {
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-// Solids of more faces are not tried: the proof bounds every gauge on every face.
-constexpr std::size_t most_faces = 64;
+// Solids of more faces are not tried: the proof bounds every gauge on every face, which for so
+// many faces costs more than the rays it saves a query of a few dozen points.
+constexpr std::size_t most_faces = 32;
 // The band about each surface within which the rays decide, and the most a gauge may reach on
 // a face for the solid to count as lying within its region.
 double band() { return 2.0 * resabs; }
@@ -290,6 +291,22 @@ std::unique_ptr<convex_solid> convex_solid::prove(const std::vector<gauged_face>
             own_reach.push_back(g->own_reach);
         }
         face_gauges.push_back(index);
+    }
+    // A vertex of each face beyond a gauge's region ends the proof at the cost of one value a
+    // pair (a notch's faces, the far side of an L), before any face is bounded whole.
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const position* at = nullptr;
+        position vertex;
+        LOOP* first = faces[i].loops != nullptr ? (faces[i].loops->empty() ? nullptr : faces[i].loops->front())
+                                                : (faces[i].face != nullptr ? faces[i].face->loop() : nullptr);
+        if (first != nullptr && first->start() != nullptr) {
+            vertex = first->start()->start_pos();
+            at = &vertex;
+        }
+        if (at == nullptr) continue;
+        for (std::size_t j = 0; j < solid->gauges_.size(); ++j)
+            if (face_gauges[i] != static_cast<int>(j) && !(solid->gauges_[j].value(*at) <= convex_tolerance()))
+                return nullptr;
     }
     // Rounding in the gauges' values, far below the band.
     const double rounding = 1e-12 * (1.0 + all.diagonal() + (all.mid() - position()).len());
