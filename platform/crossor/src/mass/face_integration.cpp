@@ -472,7 +472,7 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     if (path.fitted_curve) {
         const vector normal = su * sv;
         const vector unit = normal.len() > 0.0 ? normal / normal.len() : vector();
-        node.off = {path.stand_off_of(t, p, on_surface, unit), on_surface, unit, dp.len()};
+        node.off = {path.stand_off_of(t, p, dp, on_surface, unit), on_surface, unit, dp.len()};
     }
     return node;
 }
@@ -1263,8 +1263,9 @@ public:
     // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
     void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
     bool tangent_normal(double t, unit_vector& normal) const override { return whole_.tangent_normal(t, normal); }
-    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override {
-        return whole_.stand_off_of(t, p, on_surface, normal);
+    double stand_off_of(double t, const position& p, const vector& dp, const position& on_surface,
+                        const vector& normal) const override {
+        return whole_.stand_off_of(t, p, dp, on_surface, normal);
     }
 
 private:

@@ -128,9 +128,10 @@ public:
         return parameters(t, uv, duv);
     }
     // How far the point `on_surface` of the face's surface (its unit normal `normal`), inverted
-    // from the path's point p at t, lies across from the exact edge (model space): by default its
-    // distance from p. Asked where the path's curve is a fit (fitted_curve).
-    virtual double stand_off_of(double, const position& p, const position& on_surface, const vector&) const {
+    // from the path's point p at t (its rate dp), lies across from the exact edge (model space):
+    // by default its distance from p. Asked where the path's curve is a fit (fitted_curve).
+    virtual double stand_off_of(double, const position& p, const vector&, const position& on_surface,
+                                const vector&) const {
         return (on_surface - p).len();
     }
     // A unit vector normal to the path's tangent at t that is known to the last bits where the
