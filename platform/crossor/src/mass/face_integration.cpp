@@ -1401,11 +1401,16 @@ double path_turn(const surface_view& s, const coedge_path& path, const std::vect
         position p;
         double speed;
     };
+    // Inside the path u is read in closed form where the surface has one (a cone's angle: the
+    // eccentric frustum's turn past its apex took 50 inversions), else from the path's
+    // parameters; only its moves between samples count.
     auto at = [&](double t, const double* u) {
-        sample x{t, u != nullptr ? *u : parameters_at(s, path, t).u, {}, 0.0};
+        sample x{t, 0.0, {}, 0.0};
         vector dp;
         path.eval(t, x.p, dp);
         x.speed = dp.len();
+        if (u != nullptr) x.u = *u;
+        else if (!s.u_of(x.p, x.u)) x.u = parameters_at(s, path, t).u;
         return x;
     };
     auto swept = [&](auto& self, const sample& a, const sample& b, int depth) -> double {

@@ -122,6 +122,8 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
             sphere_sign_ = (su * sv) % (p - sphere_centre_) < 0.0 ? -1.0 : 1.0;
             trig_degree_u = trig_degree_v = 3;
         }
+    } else if (s.type() == cone_type && exchanged_) {
+        cone_ = &static_cast<const cone&>(s);
     } else if (s.type() == torus_type) {
         const torus& ring = static_cast<const torus&>(s);
         if (std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius())) trig_degree_u = trig_degree_v = 3;
@@ -257,8 +259,39 @@ void kernel_surface_view::eval(double u, double v, position& p, vector& su, vect
     }
 }
 
+bool kernel_surface_view::u_of(const position& p, double& u) const {
+    if (cone_ == nullptr) return false;
+    // The point is the base centre plus a positive multiple of cos u major + sin u minor (the
+    // half of the cone its range holds), plus a part along the axis.
+    const ellipse& base = cone_->base();
+    const vector offset = (transform_ ? inverse_.transform(p) : p) - base.centre();
+    const vector &major = base.major_axis(), &minor = base.minor_axis();
+    const double a = major % major, b = minor % minor;
+    if (!(a > 0.0 && b > 0.0)) return false;
+    u = std::atan2((offset % minor) / b, (offset % major) / a);
+    // In the cone's own period, as its inversion gives it.
+    const interval angles = cone_->param_range_v();
+    if (angles.bounded_below() && u < angles.low()) u += 2.0 * M_PI;
+    if (angles.bounded_above() && u >= angles.high()) u -= 2.0 * M_PI;
+    return true;
+}
+
 par_pos kernel_surface_view::param(const position& p) const {
     position local = transform_ ? inverse_.transform(p) : p;
+    // A point on a cone (a boundary point, to its rounding) has its parameters in closed form:
+    // its angle, and its place along that angle's generator, on which the cone is linear in its
+    // other parameter (the cone's inversion searches for the foot of an eccentric cone's point).
+    if (double angle = 0.0; cone_ != nullptr && u_of(p, angle)) {
+        position start;
+        vector first[2];
+        cone_->eval(par_pos(0.0, angle), start, first);
+        const double rate = first[0] % first[0];
+        if (rate > 0.0) {
+            const par_pos uv(((local - start) % first[0]) / rate, angle);
+            if (cone_->param_range_u().contains(uv.u) && (cone_->eval_position(uv) - local).len() <= 1e-6 * resabs)
+                return par_pos(uv.v, uv.u);
+        }
+    }
     par_pos uv = surface_.param(local);
     // The boundary points lie on the surface, so a foot away from the point is a local
     // minimum of the inversion (near the closing side of a closed spline, for instance):

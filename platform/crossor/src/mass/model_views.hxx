@@ -11,6 +11,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 
+class cone;
 class intcurve;
 struct bs_surface_data;
 class spline;
@@ -24,6 +25,7 @@ public:
     kernel_surface_view(const surface& s, const transf* t);
     void eval(double u, double v, position& p, vector& su, vector& sv) const override;
     par_pos param(const position& p) const override;
+    bool u_of(const position& p, double& u) const override;
     bool line_at_u(double u, constant_u_line& line) const override;
     double area_element(const position& p, const vector& su, const vector& sv) const override;
     bool exchanged() const { return exchanged_; }
@@ -44,6 +46,8 @@ private:
     position sphere_centre_;
     double sphere_radius_ = 0.0;
     double sphere_sign_ = 1.0;
+    // A cone's base ellipse (its frame): its angle is this view's u.
+    const cone* cone_ = nullptr;
 };
 
 // One coedge of a face followed along its edge's curve in model space.
