@@ -350,8 +350,6 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         const intcurve& ic = static_cast<const intcurve&>(*curve_);
         collect_knots(ic);
         spline_sign_ = (edge_reversed_ ? -1.0 : 1.0) * (ic.reversed() ? -1.0 : 1.0);
-        const surface* surfaces[2] = {ic.surf1(), ic.surf2()};
-        for (int k = 0; k < 2; ++k) own_surface_[k] = surfaces[k] != nullptr && same_geometry(*surfaces[k], *face_surface_);
     }
     // Analytic curves give their tangents to the last bits; an intcurve's is its fit's.
     exact_tangent = curve_->type() == straight_type || curve_->type() == ellipse_type;
@@ -737,6 +735,11 @@ double kernel_coedge_path::intersection_stand_off(double t, const position& q, c
     double across = 0.0;
     bool measured = false;
     const surface* surfaces[2] = {ic.surf1(), ic.surf2()};
+    // Which are the face's own, found when first asked (a comparison copies a spline).
+    if (!own_surface_known_) {
+        for (int k = 0; k < 2; ++k) own_surface_[k] = surfaces[k] != nullptr && same_geometry(*surfaces[k], *face_surface_);
+        own_surface_known_ = true;
+    }
     for (int k = 0; k < 2; ++k) {
         const surface* s = surfaces[k];
         if (s == nullptr || own_surface_[k]) continue;

@@ -133,7 +133,8 @@ private:
     // The face's own surface (its frame), and which of an intcurve's surfaces are it (the same
     // geometry, in either sense): the nodes lie on it, and it is measured against the other.
     const surface* face_surface_ = nullptr;
-    bool own_surface_[2] = {false, false};
+    mutable bool own_surface_[2] = {false, false};
+    mutable bool own_surface_known_ = false;
     // The last foot found on each of an intcurve's surfaces, the next search's start where the
     // edge has no parameter curve on it.
     mutable par_pos last_foot_[2];
