@@ -6,6 +6,7 @@
 // stand off the intersection (the estimate holds the error).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "solcore/kernel_init.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/spline_convert.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/torus.hxx"
 #include "solcore/topology.hxx"
@@ -137,8 +140,9 @@ position on_circle(double angle) { return position(radius * std::cos(angle), rad
 // With `count` 5 and no stray, the arc's cubic strays up to 1e-2 off the circle and its coedge
 // carries no parameter curve.
 // `other`, when given, is the arc's other surface in place of the cylinder (it must meet the
-// plane in the same circle).
-FACE* half_disc(double (*stray)(double), int count = 33, const surface* other = nullptr) {
+// plane in the same circle); `fit` the fit tolerance the intcurve records (negative: the
+// cubic's own largest distance from the circle).
+FACE* half_disc(double (*stray)(double), int count = 33, const surface* other = nullptr, double fit = 1e-6) {
     const plane flat(position(0, 0, height), unit_vector(0, 0, 1));
     const cone tube(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius, 0, 0), 1.0, 0.0, 1.0);
     std::vector<position> points, fitted;
@@ -153,11 +157,20 @@ FACE* half_disc(double (*stray)(double), int count = 33, const surface* other = 
     bs3_curve arc = bs3_curve_interp_knots(count, points.data(), angles.data(), nullptr, nullptr);
     bs3_curve in_plane = bs3_curve_interp_knots(count, fitted.data(), angles.data(), nullptr, nullptr);
     EXPECT_TRUE(arc && in_plane);
+    // Asked for the cubic's own stray: its largest distance from the circle over 1000 samples.
+    if (fit < 0.0) {
+        fit = 0.0;
+        for (int i = 0; i <= 1000; ++i) {
+            position p;
+            bs3_curve_eval(M_PI * i / 1000, arc, p);
+            fit = std::max(fit, std::fabs(std::hypot(p.x(), p.y()) - radius));
+        }
+    }
     bs2_curve parameters = bs3_curve_to_bs2_curve(in_plane);
     bs3_curve_delete(in_plane);
     VERTEX* start = new VERTEX(new APOINT(on_circle(0.0)));
     VERTEX* end = new VERTEX(new APOINT(on_circle(M_PI)));
-    EDGE* rim = new EDGE(start, end, new INTCURVE(intcurve(arc, 1e-6, &flat, other != nullptr ? other : &tube)), FORWARD);
+    EDGE* rim = new EDGE(start, end, new INTCURVE(intcurve(arc, fit, &flat, other != nullptr ? other : &tube)), FORWARD);
     EDGE* diameter = new EDGE(end, start, new STRAIGHT(straight(on_circle(M_PI), unit_vector(1, 0, 0))), FORWARD);
     COEDGE* along_rim = new COEDGE(rim, FORWARD, nullptr, nullptr);
     COEDGE* across = new COEDGE(diameter, FORWARD, along_rim, along_rim);
@@ -242,6 +255,51 @@ TEST_F(PlanarAreas, FitStandingOffEveryKindOfIntersectionIsInTheEstimate) {
             face_volume_pr(face, nullptr, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1e-9);
         EXPECT_GE(term.error, std::fabs(term.volume - 2.0 * M_PI)) << k.name;
         EXPECT_GT(term.error, 1e-9 * std::fabs(term.volume)) << k.name;
+    }
+}
+
+// The loose fit again, its other surface a spline or a surface tangent to the plane along the
+// circle: the spline form of the sphere, a torus resting on the plane along the circle (tube
+// radius 0.5, its axis the z axis), and that torus's spline form. Across a spline the nodes'
+// distances are measured from its foot; across a tangent surface the gap grows as the square of
+// the distance and is read to second order, through the surfaces' relative curvature. Both once
+// stood on the distance from the edge's own point, which lies in the plane: the face reported
+// the 1e-9 asked as met, 0.025 off.
+TEST_F(PlanarAreas, FitStandingOffASplineOrATangentSurfaceIsInTheEstimate) {
+    const sphere ball(position(0, 0, height), radius);
+    const torus resting(position(0, 0, height + 0.5), unit_vector(0, 0, 1), radius, 0.5);
+    auto spline_form = [](const surface& s) {
+        return spline(bs3_surface_make_exact(s, par_box(s.param_range_u(), s.param_range_v())));
+    };
+    const spline spline_ball = spline_form(ball), spline_resting = spline_form(resting);
+    // The cubic through 5 points strays up to 1e-2 from the circle, the one through 11 a few
+    // 1e-4, where the torus's sine is below a thousandth (once taken as the face's own there);
+    // each records its own stray as its fit tolerance, which bounds how far the meeting can lie.
+    struct kind {
+        const char* name;
+        const surface* other;
+        int points;
+    };
+    for (const kind& k : {kind{"spline sphere", &spline_ball, 5}, kind{"tangent torus", &resting, 5},
+                          kind{"tangent torus, closer fit", &resting, 11},
+                          kind{"tangent spline torus", &spline_resting, 5},
+                          kind{"tangent spline torus, closer fit", &spline_resting, 11}}) {
+        SCOPED_TRACE(k.name);
+        for (double angle : {0.0, 1.0, 2.5}) {
+            position foot;
+            unit_vector normal;
+            k.other->point_perp(on_circle(angle), foot, normal);
+            ASSERT_LT((foot - on_circle(angle)).len(), 1e-9);
+        }
+        FACE* face = keep(half_disc(no_stray, k.points, k.other, -1.0));
+        double accuracy = -1.0;
+        const double area = ent_area(face, 1e-9, accuracy);
+        EXPECT_GT(std::fabs(area - 2.0 * M_PI), 1e-7);
+        EXPECT_GE(accuracy * std::fabs(area), std::fabs(area - 2.0 * M_PI));
+        const face_volume_term term = face_volume_pr(face, nullptr, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1e-9);
+        EXPECT_GE(term.error, std::fabs(term.volume - 2.0 * M_PI));
+        // Not wider than the fit's own stray warrants: the strips at 0.025 of the area, twice.
+        EXPECT_LT(accuracy, 0.2);
     }
 }
 

@@ -137,6 +137,75 @@ TEST_F(SphereFaceMass, CapsWhoseRimsPassNearAPoleMatchTheirClosedForms) {
     }
 }
 
+// Caps just short of a hemisphere, or just past one, whose rims run through one pole and pass the
+// other at a small distance (a fraction of the radius), the other pole outside the cap or inside
+// it: the rim is cut at the pole it crosses, the stretch along that pole's line is added between
+// its parts, and its part that passes the other pole takes its turn in u from its points.
+TEST_F(SphereFaceMass, CapsWhoseRimsRunThroughOnePoleAndPassNearTheOtherMatchTheirClosedForms) {
+    for (double fraction : {1e-2, 1e-3, 1e-4, 1e-6})
+      for (double side : {1.0, -1.0}) {
+        SCOPED_TRACE(fraction);
+        SCOPED_TRACE(side > 0 ? "other pole outside the cap" : "other pole inside the cap");
+        const double cap_angle = 0.5 * pi - side * std::asin(0.5 * fraction);
+        for (double pole : {1.0, -1.0}) {
+            SCOPED_TRACE(pole > 0 ? "through the north pole" : "through the south pole");
+            const unit_vector normal(0, -std::sin(cap_angle), pole * std::cos(cap_angle));
+            const double distance = radius * std::cos(cap_angle);
+            const position middle = centre + distance * normal;
+            for (bool far_side : {false, true}) {
+                SCOPED_TRACE(far_side ? "far side" : "near side");
+                FACE* cap = closed_cap(middle, normal, radius * std::sin(cap_angle), vector(1, 0, 0), far_side);
+                BODY* body = keep(cap);
+                expect_cap_measures(cap, body, radius + (far_side ? distance : -distance), 1e-9, {1e-6, 1e-9});
+            }
+        }
+    }
+}
+
+// The ball less two caps, its sphere face holed twice, each hole closed by a flat disc: the first
+// hole's rim runs through the north pole (a small cap of angular radius 0.6, or one just short of
+// a hemisphere that also passes the south pole at 1e-4 of the radius), the second is a small cap
+// on the other side. The face's domain is placed from the loops' windings, which count the
+// stretch along the pole's line between the first rim's parts and the turn of its pass.
+TEST_F(SphereFaceMass, SphereHoledThroughAPoleMatchesItsClosedForm) {
+    for (double first_angle : {0.6, 0.5 * pi - std::asin(0.5e-4)}) {
+        SCOPED_TRACE(first_angle);
+        struct hole {
+            unit_vector normal;
+            double angle;
+        };
+        const hole holes[2] = {{unit_vector(0, -std::sin(first_angle), std::cos(first_angle)), first_angle},
+                               {unit_vector(0.3, 1, -0.2), 0.4}};
+        LOOP* loops = nullptr;
+        FACE* discs = nullptr;
+        double area = 4 * pi * radius * radius, volume = 4 * pi * radius * radius * radius / 3;
+        for (const hole& h : holes) {
+            const double distance = radius * std::cos(h.angle), rim = radius * std::sin(h.angle);
+            const position middle = centre + distance * h.normal;
+            const vector across = vector(1, 0, 0) - (vector(1, 0, 0) % h.normal) * h.normal;
+            EDGE* edge = circle_edge(middle, h.normal, rim, across / across.len());
+            loops = new LOOP(self_linked(edge, REVERSED), loops);
+            discs = new FACE(new LOOP(self_linked(edge, FORWARD), nullptr), discs, new PLANE(plane(middle, h.normal)),
+                             FORWARD);
+            const double height = radius - distance;
+            area -= 2 * pi * radius * height;
+            volume -= pi * height * height * (3 * radius - height) / 3;
+        }
+        FACE* holed = new FACE(loops, discs, new SPHERE(sphere(centre, radius)), FORWARD);
+        BODY* body = keep(holed);
+        double accuracy = -1;
+        const double measured = ent_area(holed, 1e-12, accuracy);
+        EXPECT_NEAR(measured, area, 1e-9);
+        EXPECT_LE(std::fabs(measured - area), accuracy * measured);
+        for (double asked : {1e-6, 1e-9}) {
+            int count = 0;
+            const mass_property m = body_mass_pr(body, plane(position(-1, 2, 0.5), unit_vector(0.3, -0.4, 1)), 2, asked, count);
+            EXPECT_LE(std::fabs(m.zeroth_moment() - volume), asked * volume);
+            EXPECT_LE(std::fabs(m.zeroth_moment() - volume), m.zeroth_error());
+        }
+    }
+}
+
 TEST_F(SphereFaceMass, TwoHalvesCutAtTheSeamMakeTheBall) {
     // The sphere cut along the great circle through its seam: both halves are faces of one body.
     EDGE* edge = circle_edge(centre, unit_vector(0, 1, 0), radius, vector(1, 0, 0));

@@ -472,7 +472,7 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     if (path.fitted_curve) {
         const vector normal = su * sv;
         const vector unit = normal.len() > 0.0 ? normal / normal.len() : vector();
-        node.off = {path.stand_off_of(t, p, on_surface, unit), on_surface, unit, dp.len()};
+        node.off = {path.stand_off_of(t, p, dp, on_surface, unit), on_surface, unit, dp.len()};
     }
     return node;
 }
@@ -961,24 +961,32 @@ dual along_singular_line(const green_context& c, double u0, double length, doubl
 // unwrapped v where `from` ends: with v periodic the line is taken in that period, as H there
 // depends on it (a point's own v at a pinch point of a doubly periodic spline reads either end
 // of the period, and the line that tops the domain was taken at its bottom, adding nothing).
+// The stretch in u along the singular line at v where a boundary arrives (`in`) and leaves
+// (`out`): towards lower u on the domain's upper side, counterclockwise in the frame sign
+// turns, within one period; 0 when the two directions agree.
+double gap_along_singular_line(const surface_view& s, int sign, const path_end& in, const path_end& out, double v) {
+    const double period = s.period_u;
+    double gap = out.beside.u - in.beside.u;
+    if (period > 0.0) {
+        const double tolerance = 1e-9 * period;
+        gap = std::fmod(gap, period);
+        if (gap < 0.0) gap += period;
+        if (gap < tolerance || gap > period - tolerance) return 0.0;
+        const double side = unwrap(in.beside.v, v, s.period_v);
+        const bool upper = side < v;  // arriving from below: the singular line tops the domain
+        // In the counterclockwise frame (sign turns it), the upper side runs to lower u.
+        const bool towards_lower = upper == (sign > 0);
+        if (towards_lower) gap -= period;
+    }
+    return gap;
+}
+
 void singular_gap(const green_context& c, const coedge_path& from, const coedge_path& to,
                   dual& sum, double& winding, double chain_v) {
     path_end in = end_of(c.surface, from, true), out = end_of(c.surface, to, false);
     if (!singular_at(c.surface, in.at)) return;
-    double v = unwrap(in.at.v, chain_v, c.surface.period_v);
-    double period = c.surface.period_u;
-    double gap = out.beside.u - in.beside.u;
-    if (period > 0.0) {
-        double tolerance = 1e-9 * period;
-        gap = std::fmod(gap, period);
-        if (gap < 0.0) gap += period;
-        if (gap < tolerance || gap > period - tolerance) return;
-        double side = unwrap(in.beside.v, v, c.surface.period_v);
-        bool upper = side < v;  // arriving from below: the singular line tops the domain
-        // In the counterclockwise frame (c.sign turns it), the upper side runs to lower u.
-        bool towards_lower = upper == (c.sign > 0);
-        if (towards_lower) gap -= period;
-    }
+    const double v = unwrap(in.at.v, chain_v, c.surface.period_v);
+    const double gap = gap_along_singular_line(c.surface, c.sign, in, out, v);
     if (gap == 0.0) return;
     winding += gap;
     if (v == c.v_ref) return;  // H vanishes there
@@ -1079,30 +1087,9 @@ std::vector<double> crossings(const surface_view& s, const coedge_path& path, co
                               const path_passes& sampled);
 double path_turn(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
 
-// The net ∫ du and ∫ dv of one loop (at the coarsest level: only whole turns are read).
-void loop_windings(const surface_view& s, const loop_paths& loop, double& around_u, double& around_v) {
-    around_u = around_v = 0.0;
-    const std::vector<singular_point> points = singular_points(s);
-    for (const coedge_path* path : loop) {
-        if (path->degenerate) continue;
-        // Past a singular point the rates peak too sharply for the rule: the turn in u is read
-        // from the path's points (v has no period where there are such points).
-        const path_passes sampled = sampled_passes(*path, points);
-        if (!near_passes(s, *path, sampled).empty() && crossings(s, *path, points, sampled).empty()) {
-            around_u += path_turn(s, *path, points);
-            const double dv = parameters_at(s, *path, path->t_end).v - parameters_at(s, *path, path->t_start).v;
-            around_v += dv;
-            continue;
-        }
-        int pieces = piece_count(path->t_end - path->t_start, path->step, 0);
-        composite_rule(path->t_start, path->t_end, pieces, [&](double t, double w, double) {
-            const boundary_node b = node_at(s, *path, t);
-            if (!b.rates) return;
-            around_u += w * b.du;
-            around_v += w * b.dv;
-        });
-    }
-}
+// The net ∫ du and ∫ dv of one loop (at the coarsest level: only whole turns are read), in the
+// frame `sign` turns (the stretches along singular lines run by it).
+void loop_windings(const surface_view& s, const loop_paths& loop, double& around_u, double& around_v, int sign);
 
 double whole_turns(double length, double period) { return period > 0.0 ? std::round(length / period) : 0.0; }
 
@@ -1190,12 +1177,12 @@ private:
 
 // The winding (p, q) that every winding loop shares, up to its sense, when it turns in both
 // directions; false otherwise (then the loops are taken as they are).
-bool common_double_winding(const surface_view& s, const std::vector<loop_paths>& loops, int& p, int& q) {
+bool common_double_winding(const surface_view& s, const std::vector<loop_paths>& loops, int sign, int& p, int& q) {
     if (!(s.period_u > 0.0 && s.period_v > 0.0)) return false;
     bool found = false;
     for (const loop_paths& loop : loops) {
         double wu, wv;
-        loop_windings(s, loop, wu, wv);
+        loop_windings(s, loop, wu, wv, sign);
         const int tu = static_cast<int>(whole_turns(wu, s.period_u)), tv = static_cast<int>(whole_turns(wv, s.period_v));
         if (tu == 0 && tv == 0) continue;
         if (!found) {
@@ -1220,12 +1207,12 @@ void bezout(int p, int q, int& a, int& b) {
     b = r0 < 0 ? -t0 : t0;
 }
 
-bool winds_around_v_only(const surface_view& s, const std::vector<loop_paths>& loops) {
+bool winds_around_v_only(const surface_view& s, const std::vector<loop_paths>& loops, int sign) {
     if (!(s.period_u > 0.0 && s.period_v > 0.0)) return false;
     bool around_v = false;
     for (const loop_paths& loop : loops) {
         double wu, wv;
-        loop_windings(s, loop, wu, wv);
+        loop_windings(s, loop, wu, wv, sign);
         if (whole_turns(wu, s.period_u) != 0.0) return false;
         if (whole_turns(wv, s.period_v) != 0.0) around_v = true;
     }
@@ -1239,10 +1226,10 @@ bool closed_surface(const surface_view& s) {
 }
 
 // Whether no loop makes a whole turn in a periodic direction.
-bool no_loop_winds(const surface_view& s, const std::vector<loop_paths>& loops) {
+bool no_loop_winds(const surface_view& s, const std::vector<loop_paths>& loops, int sign) {
     for (const loop_paths& loop : loops) {
         double wu, wv;
-        loop_windings(s, loop, wu, wv);
+        loop_windings(s, loop, wu, wv, sign);
         if (whole_turns(wu, s.period_u) != 0.0 || whole_turns(wv, s.period_v) != 0.0) return false;
     }
     return true;
@@ -1263,8 +1250,9 @@ public:
     // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
     void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
     bool tangent_normal(double t, unit_vector& normal) const override { return whole_.tangent_normal(t, normal); }
-    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override {
-        return whole_.stand_off_of(t, p, on_surface, normal);
+    double stand_off_of(double t, const position& p, const vector& dp, const position& on_surface,
+                        const vector& normal) const override {
+        return whole_.stand_off_of(t, p, dp, on_surface, normal);
     }
 
 private:
@@ -1413,11 +1401,16 @@ double path_turn(const surface_view& s, const coedge_path& path, const std::vect
         position p;
         double speed;
     };
+    // Inside the path u is read in closed form where the surface has one (a cone's angle: the
+    // eccentric frustum's turn past its apex took 50 inversions), else from the path's
+    // parameters; only its moves between samples count.
     auto at = [&](double t, const double* u) {
-        sample x{t, u != nullptr ? *u : parameters_at(s, path, t).u, {}, 0.0};
+        sample x{t, 0.0, {}, 0.0};
         vector dp;
         path.eval(t, x.p, dp);
         x.speed = dp.len();
+        if (u != nullptr) x.u = *u;
+        else if (!s.u_of(x.p, x.u)) x.u = parameters_at(s, path, t).u;
         return x;
     };
     auto swept = [&](auto& self, const sample& a, const sample& b, int depth) -> double {
@@ -1498,6 +1491,37 @@ std::vector<loop_curve> curves_of(const surface_view& s, const loop_paths& loop,
     return curves;
 }
 
+// The loop is followed as the integration follows it (curves_of): a curve that passes near a
+// singular point takes its turn in u from its points, the others the sum of their rates, and
+// where a curve ends on a singular point the stretch along the collapsed line to the next
+// curve's u adds its turn (a rim through one pole that passed near the other once had the sum of
+// its rates over the whole rim, which the pass and the jump at the pole both escape).
+void loop_windings(const surface_view& s, const loop_paths& loop, double& around_u, double& around_v, int sign) {
+    around_u = around_v = 0.0;
+    std::vector<std::unique_ptr<part_path>> parts;
+    const std::vector<loop_curve> curves = curves_of(s, loop, parts);
+    const std::vector<singular_point> points = singular_points(s);
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const coedge_path& path = *curves[k].path;
+        const par_pos end = parameters_at(s, path, path.t_end);
+        if (!std::isnan(curves[k].near_v)) {
+            around_u += path_turn(s, path, points);
+            around_v += end.v - parameters_at(s, path, path.t_start).v;
+        } else {
+            const int pieces = piece_count(path.t_end - path.t_start, path.step, 0);
+            composite_rule(path.t_start, path.t_end, pieces, [&](double t, double w, double) {
+                const boundary_node b = node_at(s, path, t);
+                if (!b.rates) return;
+                around_u += w * b.du;
+                around_v += w * b.dv;
+            });
+        }
+        if (!singular_at(s, end)) continue;
+        const path_end in = end_of(s, path, true), out = end_of(s, *curves[(k + 1) % curves.size()].path, false);
+        around_u += gap_along_singular_line(s, sign, in, out, in.at.v);
+    }
+}
+
 // −∫ H du along a path that passes near the singular line v = near_v, where H(u, v) has the
 // peak of du/dt, about 1/δ at the distance δ: H(u, v) − H(u, near_v), which vanishes as the
 // square of the distance from the point, is integrated along the path (its inner integral
@@ -1573,7 +1597,7 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
     if (surface.period_v > 0.0)
         std::stable_partition(ordered.begin(), ordered.end(), [&](const loop_paths& loop) {
             double wu, wv;
-            loop_windings(surface, loop, wu, wv);
+            loop_windings(surface, loop, wu, wv, sign);
             return whole_turns(wu, surface.period_u) != 0.0;
         });
     return integrate_ordered_loops(surface, sign, ordered, plane, level, unbounded, slots, target, refine_area);
@@ -1592,7 +1616,7 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
     double reference_turns = 0.0;
     if (surface.period_v > 0.0 && !loops.empty()) {
         double wu, wv;
-        loop_windings(surface, loops.front(), wu, wv);
+        loop_windings(surface, loops.front(), wu, wv, sign);
         reference_turns = sign * whole_turns(wu, surface.period_u);
     }
     for (const loop_paths& loop : loops) {
@@ -1655,9 +1679,9 @@ moment_array integrate_face(const surface_view& surface, int sign,
     dual result;
     if (covers_whole_surface(loops)) {
         result = whole_surface(surface, sign, plane, level, unbounded, slots);
-    } else if (winds_around_v_only(surface, loops)) {
+    } else if (winds_around_v_only(surface, loops, sign)) {
         result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target, refine_area);
-    } else if (int p = 0, q = 0; common_double_winding(surface, loops, p, q)) {
+    } else if (int p = 0, q = 0; common_double_winding(surface, loops, sign, p, q)) {
         int a = 0, b = 0;
         bezout(p, q, a, b);
         result = integrate_loops(lattice_view(surface, p, q, a, b), sign, loops, plane, level, unbounded, slots, target, refine_area);
@@ -1667,7 +1691,7 @@ moment_array integrate_face(const surface_view& surface, int sign,
         // bound a negative area are holes only: the face is the rest of the surface, whose whole
         // integral the holes are cut out of. On an open surface the negative result stays: the
         // loops' orientation is then wrong, which callers detect by the sign.
-        if (!unbounded && result.fine[slot_area] < 0.0 && closed_surface(surface) && no_loop_winds(surface, loops)) {
+        if (!unbounded && result.fine[slot_area] < 0.0 && closed_surface(surface) && no_loop_winds(surface, loops, sign)) {
             const dual whole = whole_surface(surface, sign, plane, level, unbounded, slots);
             for (int k = 0; k < slot_count; ++k) {
                 result.fine[k] += whole.fine[k];

@@ -63,6 +63,10 @@ public:
     // Prepares `line` for evaluating the line of constant u (same points and rates as eval);
     // false where the surface offers no such line.
     virtual bool line_at_u(double, constant_u_line&) const { return false; }
+    // The parameter u of a point of the surface in closed form, where the surface has one that
+    // costs no inversion (a cone's angle about its axis): the turn of a path past a singular
+    // point reads u at many points. False elsewhere.
+    virtual bool u_of(const position&, double&) const { return false; }
     // Whether the directions are exchanged against those of the coedges' parameter curves.
     virtual bool swaps_parameters() const { return false; }
     // A point (and a rate, when given) of the coedges' parameter curves in this view's
@@ -128,9 +132,10 @@ public:
         return parameters(t, uv, duv);
     }
     // How far the point `on_surface` of the face's surface (its unit normal `normal`), inverted
-    // from the path's point p at t, lies across from the exact edge (model space): by default its
-    // distance from p. Asked where the path's curve is a fit (fitted_curve).
-    virtual double stand_off_of(double, const position& p, const position& on_surface, const vector&) const {
+    // from the path's point p at t (its rate dp), lies across from the exact edge (model space):
+    // by default its distance from p. Asked where the path's curve is a fit (fitted_curve).
+    virtual double stand_off_of(double, const position& p, const vector&, const position& on_surface,
+                                const vector&) const {
         return (on_surface - p).len();
     }
     // A unit vector normal to the path's tangent at t that is known to the last bits where the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
@@ -72,6 +73,15 @@ void basis_and_rates(const std::vector<double>& knots, int degree, int span, dou
     for (int r = 0; r <= degree; ++r) dn[r] = degree * ((r >= 1 ? shares[r - 1] : 0.0) - (r < degree ? shares[r] : 0.0));
 }
 
+// Whether two surfaces are one geometry, in either sense.
+bool same_geometry(const surface& a, const surface& b) {
+    if (a.type() != b.type()) return false;
+    if (a == b) return true;
+    std::unique_ptr<surface> turned(a.make_copy());
+    turned->negate();
+    return *turned == b;
+}
+
 double step_of(double period, const interval& range) {
     if (period > 0.0) return period / pieces_per_range;
     if (range.finite() && range.length() > 0.0) return range.length() / pieces_per_range;
@@ -112,6 +122,8 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
             sphere_sign_ = (su * sv) % (p - sphere_centre_) < 0.0 ? -1.0 : 1.0;
             trig_degree_u = trig_degree_v = 3;
         }
+    } else if (s.type() == cone_type && exchanged_) {
+        cone_ = &static_cast<const cone&>(s);
     } else if (s.type() == torus_type) {
         const torus& ring = static_cast<const torus&>(s);
         if (std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius())) trig_degree_u = trig_degree_v = 3;
@@ -247,8 +259,39 @@ void kernel_surface_view::eval(double u, double v, position& p, vector& su, vect
     }
 }
 
+bool kernel_surface_view::u_of(const position& p, double& u) const {
+    if (cone_ == nullptr) return false;
+    // The point is the base centre plus a positive multiple of cos u major + sin u minor (the
+    // half of the cone its range holds), plus a part along the axis.
+    const ellipse& base = cone_->base();
+    const vector offset = (transform_ ? inverse_.transform(p) : p) - base.centre();
+    const vector &major = base.major_axis(), &minor = base.minor_axis();
+    const double a = major % major, b = minor % minor;
+    if (!(a > 0.0 && b > 0.0)) return false;
+    u = std::atan2((offset % minor) / b, (offset % major) / a);
+    // In the cone's own period, as its inversion gives it.
+    const interval angles = cone_->param_range_v();
+    if (angles.bounded_below() && u < angles.low()) u += 2.0 * M_PI;
+    if (angles.bounded_above() && u >= angles.high()) u -= 2.0 * M_PI;
+    return true;
+}
+
 par_pos kernel_surface_view::param(const position& p) const {
     position local = transform_ ? inverse_.transform(p) : p;
+    // A point on a cone (a boundary point, to its rounding) has its parameters in closed form:
+    // its angle, and its place along that angle's generator, on which the cone is linear in its
+    // other parameter (the cone's inversion searches for the foot of an eccentric cone's point).
+    if (double angle = 0.0; cone_ != nullptr && u_of(p, angle)) {
+        position start;
+        vector first[2];
+        cone_->eval(par_pos(0.0, angle), start, first);
+        const double rate = first[0] % first[0];
+        if (rate > 0.0) {
+            const par_pos uv(((local - start) % first[0]) / rate, angle);
+            if (cone_->param_range_u().contains(uv.u) && (cone_->eval_position(uv) - local).len() <= 1e-6 * resabs)
+                return par_pos(uv.v, uv.u);
+        }
+    }
     par_pos uv = surface_.param(local);
     // The boundary points lie on the surface, so a foot away from the point is a local
     // minimum of the inversion (near the closing side of a closed spline, for instance):
@@ -302,7 +345,12 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
     } else {
         step = range.length() / pieces_per_range;
     }
-    if (curve_->type() == intcurve_type) collect_knots(static_cast<const intcurve&>(*curve_));
+    face_surface_ = &view.kernel_surface();
+    if (curve_->type() == intcurve_type) {
+        const intcurve& ic = static_cast<const intcurve&>(*curve_);
+        collect_knots(ic);
+        spline_sign_ = (edge_reversed_ ? -1.0 : 1.0) * (ic.reversed() ? -1.0 : 1.0);
+    }
     // Analytic curves give their tangents to the last bits; an intcurve's is its fit's.
     exact_tangent = curve_->type() == straight_type || curve_->type() == ellipse_type;
     fitted_curve = curve_->type() == intcurve_type;
@@ -456,7 +504,6 @@ void kernel_coedge_path::adopt_other_surface(const COEDGE* coedge) {
     const intcurve& ic = static_cast<const intcurve&>(*curve_);
     if (ic.cur() == nullptr) return;
     intersection_ = &ic;
-    spline_sign_ = (edge_reversed_ ? -1.0 : 1.0) * (ic.reversed() ? -1.0 : 1.0);
     const double tolerance = 10.0 * resabs;
     constexpr int checks = 8;
     for (const surface* candidate : {ic.surf1(), ic.surf2()}) {
@@ -624,42 +671,156 @@ bool kernel_coedge_path::settle_on_section(double t, par_pos& uv, par_vec* duv, 
     }
 }
 
-double kernel_coedge_path::intersection_stand_off(const position& q, const vector& n, double floor) const {
+namespace {
+
+// Across a surface tangent to the face where they meet (a round's spring), the first-order
+// distance (the gap over the sine) is the wrong one: the gap grows as the square of the distance
+// across, and so does the sine linearly. With D the gap as a function of the distance x back
+// towards the meeting, D = gap - sine x + k x^2 / 2 (k the gap's second derivative across: the
+// surfaces' relative normal curvature), the meeting is its nearer root,
+// x = 2 gap / (sine + sqrt(sine^2 - 2 k gap)). Where rounding leaves no root (a node on the
+// meeting itself, where gap and sine vanish together), the distance at which a gap that touches
+// with no slope closes, sqrt(2 gap / k), the smaller of the two. Infinite where neither slope nor
+// curvature closes the gap.
+double tangent_stand_off(double gap, double sine, double k) {
+    gap = std::fabs(gap);
+    if (!(gap > 0.0)) return 0.0;
+    const double root = sine + std::sqrt(std::max(0.0, sine * sine - 2.0 * k * gap));
+    double across = root > 0.0 ? 2.0 * gap / root : std::numeric_limits<double>::infinity();
+    if (k > 0.0) across = std::min(across, std::sqrt(2.0 * gap / k));
+    return across;
+}
+
+// The normal curvature of a surface in the unit tangent direction w (sign: positive where the
+// surface bends away from its normal).
+double normal_curvature(const surf_princurv& c, const vector& w) {
+    const double a = w % vector(c.dir1), b = w % vector(c.dir2);
+    return c.cur1 * a * a + c.cur2 * b * b;
+}
+
+}  // namespace
+
+void kernel_coedge_path::foot_on(int which, double t, const position& q, position& foot, unit_vector& normal,
+                                 surf_princurv* curvature) const {
+    const intcurve& ic = static_cast<const intcurve&>(*curve_);
+    const surface& s = *(which == 0 ? ic.surf1() : ic.surf2());
+    // The edge's parameter curve on the surface lies within its fit of the foot: Newton steps
+    // from it settle the foot (a search over the surface costs twenty times as much on a spline).
+    par_pos guess;
+    bool guessed = false;
+    if (const bs2_curve on = which == 0 ? ic.pcur1() : ic.pcur2(); on != nullptr) {
+        guess = bs2_curve_position(spline_sign_ * t, on);
+        guessed = true;
+    } else if (has_last_foot_[which]) {
+        guess = last_foot_[which];
+        guessed = true;
+    }
+    par_pos at;
+    surf_princurv unused;
+    s.point_perp(q, foot, normal, curvature != nullptr ? *curvature : unused, guessed ? &guess : nullptr, &at);
+    last_foot_[which] = at;
+    has_last_foot_[which] = true;
+}
+
+double kernel_coedge_path::intersection_stand_off(double t, const position& q, const vector& n, const vector& along,
+                                                  double floor, const par_pos* face_uv) const {
     if (curve_->type() != intcurve_type) return floor;
     const intcurve& ic = static_cast<const intcurve&>(*curve_);
-    // Below this sine of the angle between the surfaces a surface is the face's own or tangent to it.
+    // An intcurve without a fit tolerance is its spline: the edge's own points are the edge, and
+    // the distance from them stands (the wiggle's top edges, its spline's own parameter lines,
+    // cost a spline foot per node for that).
+    if (!(ic.fitol() > 0.0)) return floor;
+    // Below this sine of the angle between the surfaces a surface is tangent to the face.
     constexpr double crossing = 1e-3;
     double across = 0.0;
     bool measured = false;
-    for (const surface* s : {ic.surf1(), ic.surf2()}) {
+    const surface* surfaces[2] = {ic.surf1(), ic.surf2()};
+    // Which are the face's own, found when first asked (a comparison copies a spline).
+    if (!own_surface_known_) {
+        for (int k = 0; k < 2; ++k) own_surface_[k] = surfaces[k] != nullptr && same_geometry(*surfaces[k], *face_surface_);
+        own_surface_known_ = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        const surface* s = surfaces[k];
+        if (s == nullptr || own_surface_[k]) continue;
         double gap = 0.0;
         unit_vector normal;
-        if (s == nullptr) continue;
-        // Other analytic kinds (cones) from their foot: a fit standing off a cone's
-        // intersection with a plane once measured nothing across. A spline's foot costs a
-        // Newton inversion per node (the wiggle's volume took twenty times as long): the
-        // distance from the edge's point stands there.
+        position foot;
+        surf_princurv bend_other;
+        // Other analytic kinds (cones) and splines from their foot: a fit standing off a cone's
+        // intersection with a plane once measured nothing across, and one standing off a
+        // spline's, where the distance from the edge's point stood, reported 1e-9 as met while
+        // 0.025 off.
+        bool footed = false;
         if (!distance_and_normal(*s, q, gap, normal)) {
-            if (s->type() == spline_type) continue;
-            position foot;
-            s->point_perp(q, foot, normal);
+            foot_on(k, t, q, foot, normal, &bend_other);
+            footed = true;
             gap = (q - foot).len();
             if (!(normal.len() > 0.0)) continue;
         }
         const double sine = (n * vector(normal)).len();
-        if (!(sine > crossing)) continue;
-        across = std::max(across, std::fabs(gap) / sine);
+        if (sine > crossing) {
+            across = std::max(across, std::fabs(gap) / sine);
+            measured = true;
+            continue;
+        }
+        // Tangent to the face: to second order, across the edge (along n x tangent).
+        vector w = n * along;
+        if (!(w.len() > 0.0)) continue;
+        w = w / w.len();
+        if (!footed) foot_on(k, t, q, foot, normal, &bend_other);
+        surf_princurv bend_face;
+        unit_vector face_normal;
+        if (face_uv != nullptr) {
+            bend_face = face_surface_->eval_prin_curv(*face_uv);
+            face_normal = face_surface_->eval_normal(*face_uv);
+        } else {
+            position on_face;
+            face_surface_->point_perp(q, on_face, face_normal, bend_face);
+        }
+        const double tangent_sine = (n * vector(normal)).len();
+        const double signed_gap = (q - foot) % n;
+        // Heights above the common tangent plane along n: -c/2 x^2 for a normal curvature c
+        // taken against n.
+        const double face_bend = (vector(face_normal) % n < 0.0 ? -1.0 : 1.0) * normal_curvature(bend_face, w);
+        const double other_bend = (vector(normal) % n < 0.0 ? -1.0 : 1.0) * normal_curvature(bend_other, w);
+        const double relative = other_bend - face_bend;
+        // The face's own geometry under another description (same place, slope and bend): no
+        // meeting to measure.
+        if (tangent_sine <= 1e-9 && std::fabs(relative) <= 1e-9 * (std::fabs(face_bend) + std::fabs(other_bend)) &&
+            std::fabs(signed_gap) <= resabs)
+            continue;
+        const double k_across = (signed_gap < 0.0 ? -1.0 : 1.0) * relative;
+        // The gap less its rounding: a node on the meeting itself reads its point's rounding as a
+        // gap, which the square root would turn into a distance of some 1e-8.
+        const double rounding =
+            8.0 * std::numeric_limits<double>::epsilon() * (std::fabs(q.x()) + std::fabs(q.y()) + std::fabs(q.z()));
+        const double gap_left = std::max(0.0, std::fabs(signed_gap) - rounding);
+        // Surfaces that stand apart across the line (the least gap along it, gap - sine^2 / 2 k,
+        // above resabs, or no slope or bend to close it) do not meet here: the model's edge
+        // bridges them within its tolerance (a variable round's spring 1e-4 off its support), and
+        // the edge's own point stands for where they meet.
+        const bool apart = k_across > 0.0 ? gap_left - tangent_sine * tangent_sine / (2.0 * k_across) > resabs
+                                          : !(std::isfinite(tangent_stand_off(gap_left, tangent_sine, k_across)));
+        // Where the gap closes farther off than the edge's point can lie from the meeting (the
+        // node's distance from it, the fit's tolerance and how far the curve's points may lie
+        // from its fit), the model's gap, not the fit, sets the root (a variable round's support
+        // 1.6e-4 off its spring, curving back to it 0.019 away): that reach bounds it.
+        const double reach = floor + ic.fitol() + ic.approximation_error();
+        across = std::max(across, apart ? floor : std::min(reach, tangent_stand_off(gap_left, tangent_sine, k_across)));
         measured = true;
     }
     return measured ? across : floor;
 }
 
-double kernel_coedge_path::stand_off_of(double, const position& p, const position& on_surface, const vector& normal) const {
+double kernel_coedge_path::stand_off_of(double t, const position& p, const vector& dp, const position& on_surface,
+                                        const vector& normal) const {
     const double foot = (on_surface - p).len();
-    if (!transform_) return intersection_stand_off(on_surface, normal, foot);
+    if (!transform_) return intersection_stand_off(t, on_surface, normal, dp, foot, nullptr);
     const double scale = std::fabs(transform_->scaling());
     const vector local_normal = normal.len() > 0.0 ? vector(inverse_.transform_normal(unit_vector(normal))) : vector();
-    return scale * intersection_stand_off(inverse_.transform(on_surface), local_normal, foot / scale);
+    return scale * intersection_stand_off(t, inverse_.transform(on_surface), local_normal, inverse_.transform(dp),
+                                          foot / scale, nullptr);
 }
 
 void kernel_coedge_path::record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate,
@@ -712,7 +873,8 @@ void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv, node_s
         surface_->eval(at, on, first);
         const vector n = first[0] * first[1];
         record_stand_off(on, first[0], first[1], dp,
-                         intersection_stand_off(on, n.len() > 0.0 ? n / n.len() : vector(), (on - p).len()), *off);
+                         intersection_stand_off(t, on, n.len() > 0.0 ? n / n.len() : vector(), dp, (on - p).len(), &at),
+                         *off);
     };
     const par_pos foot = surface_->param(p, &uv);
     // A foot in another branch (across the closing side of a closed spline) or farther from
@@ -739,7 +901,8 @@ void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv, node_s
     duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
     if (off != nullptr) {
         const vector n = su * sv;
-        record_stand_off(on, su, sv, dp, intersection_stand_off(on, n.len() > 0.0 ? n / n.len() : vector(), (on - p).len()),
+        record_stand_off(on, su, sv, dp,
+                         intersection_stand_off(t, on, n.len() > 0.0 ? n / n.len() : vector(), dp, (on - p).len(), &foot),
                          *off);
     }
 }

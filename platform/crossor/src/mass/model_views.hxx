@@ -11,6 +11,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 
+class cone;
 class intcurve;
 struct bs_surface_data;
 class spline;
@@ -24,6 +25,7 @@ public:
     kernel_surface_view(const surface& s, const transf* t);
     void eval(double u, double v, position& p, vector& su, vector& sv) const override;
     par_pos param(const position& p) const override;
+    bool u_of(const position& p, double& u) const override;
     bool line_at_u(double u, constant_u_line& line) const override;
     double area_element(const position& p, const vector& su, const vector& sv) const override;
     bool exchanged() const { return exchanged_; }
@@ -44,6 +46,8 @@ private:
     position sphere_centre_;
     double sphere_radius_ = 0.0;
     double sphere_sign_ = 1.0;
+    // A cone's base ellipse (its frame): its angle is this view's u.
+    const cone* cone_ = nullptr;
 };
 
 // One coedge of a face followed along its edge's curve in model space.
@@ -56,21 +60,31 @@ public:
     // Along an intersection edge whose other surface the path settles onto, that surface's
     // normal at the edge's point.
     bool tangent_normal(double t, unit_vector& normal) const override;
-    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override;
+    double stand_off_of(double t, const position& p, const vector& dp, const position& on_surface,
+                        const vector& normal) const override;
 
 private:
     // Takes the coedge's parameter curve when it follows the edge's curve on the face's
     // surface (at the parameter t or at -t), so that the integrator reads the boundary's
     // path in the parameter plane from it.
     void adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged);
-    // How far a point of the face's surface (local frame, unit normal n) lies across from the
-    // intersection of the edge's surfaces: the largest of its distances from the surfaces the
-    // face's normal crosses (by more than a thousandth of a radian) over the sine of their
-    // angle; `floor` (its distance from the edge's point) where no such surface is measured.
-    // Distances in closed form where the surface has one, else from its foot; the face's own
-    // surface and surfaces tangent to it (a round's spring, where the two faces' strips
-    // coincide and cancel) are left out.
-    double intersection_stand_off(const position& q, const vector& n, double floor) const;
+    // How far a point q of the face's surface (local frame, unit normal n, the edge's tangent
+    // `along`; its parameters on the face's surface when known) lies across from the
+    // intersection of the edge's surfaces, at the path's t: the largest over the edge's surfaces
+    // other than the face's own. Across a surface the face's normal crosses (by more than a
+    // thousandth of a radian) its distance from it over the sine of their angle; across one
+    // tangent to the face (a round's spring) to second order, from that distance, the sine and
+    // the surfaces' relative curvature across the edge (tangent_stand_off). Distances in closed
+    // form where the surface has one, else from its foot (on a spline by Newton steps from the
+    // edge's parameter curve on it or from the path's last foot). `floor` (the distance from
+    // the edge's point) where no surface is measured.
+    double intersection_stand_off(double t, const position& q, const vector& n, const vector& along, double floor,
+                                  const par_pos* face_uv) const;
+    // The foot of q on the edge's surface `which` (0 or 1) and the surface's normal there,
+    // started from the best guess known (the edge's parameter curve on it at t, else the last
+    // foot); with the principal curvatures when asked.
+    void foot_on(int which, double t, const position& q, position& foot, unit_vector& normal,
+                 surf_princurv* curvature) const;
     // Node's stand-off record in model space from its point, rates and distance (local frame).
     void record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate, double distance,
                           node_stand_off& off) const;
@@ -116,6 +130,15 @@ private:
     // spline's parameter against the path's.
     const intcurve* intersection_ = nullptr;
     double spline_sign_ = 1.0;
+    // The face's own surface (its frame), and which of an intcurve's surfaces are it (the same
+    // geometry, in either sense): the nodes lie on it, and it is measured against the other.
+    const surface* face_surface_ = nullptr;
+    mutable bool own_surface_[2] = {false, false};
+    mutable bool own_surface_known_ = false;
+    // The last foot found on each of an intcurve's surfaces, the next search's start where the
+    // edge has no parameter curve on it.
+    mutable par_pos last_foot_[2];
+    mutable bool has_last_foot_[2] = {false, false};
 };
 
 // Everything the integrator needs of one face.
