@@ -84,6 +84,15 @@ bool coedge_values(COEDGE* c, const transf* t, std::array<double, 12>& v) {
     return true;
 }
 
+// Whether coedge_values gives the coedge values (it has a curve, vertices with points and a
+// bounded range), without finding them.
+bool has_coedge_values(COEDGE* c) {
+    EDGE* e = c->edge();
+    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr) return false;
+    if (e->start()->geometry() == nullptr || e->end()->geometry() == nullptr) return false;
+    return coedge_param_range(c).finite();
+}
+
 template <class Values>
 bool same_values(const Values& a, const Values& b) {
     if (a.size() != b.size()) return false;
@@ -258,6 +267,19 @@ bool same_outline(FACE* face, const transf* t, FACE* copy) {
 
 }  // namespace
 
+void give_copy_face_boxes(BODY* original, BODY* copy) {
+    if (original == nullptr || copy == nullptr || copy->transform() != nullptr) return;
+    const transf* t = transform_of_body(original);
+    // Boxes follow a transform that only moves and scales (as solcore's cache moves them); an
+    // original without one gives its copy its boxes as the faces are gathered (kept_faces).
+    if (t == nullptr || t->rotate() || t->reflect() || t->shear()) return;
+    const std::vector<FACE*> faces = faces_of(original), copies = faces_of(copy);
+    if (faces.size() != copies.size()) return;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (copies[i]->bound() == nullptr && same_outline(faces[i], t, copies[i]))
+            copies[i]->set_bound(new box(get_face_box(faces[i], t)));
+}
+
 kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy) {
     if (tool == nullptr || tool_copy == nullptr || blank == nullptr || blank_copy == nullptr) return;
     input_faces_as_they_were inputs[2];
@@ -302,8 +324,10 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
                 f.in_place = &(*in.in_place)[next_in_place++];
                 f.bounds = get_face_box(originals[i]);
                 // A face the Boolean may add loops to is sampled beside its new edges: its
-                // coedges are known as they were.
-                if (f.in_place->loops_may_be_added()) record_coedges(originals[i], t, from_blank);
+                // coedges are known as they were. Their shapes are not found: the face's
+                // structure proves them unchanged (unchanged_coedge_kept_apart), and a coedge met
+                // where that is not proved matches nothing (coedge_kept_apart).
+                if (f.in_place->loops_may_be_added()) record_coedges(originals[i], t, from_blank, /*shapes=*/false);
                 faces_.push_back(std::move(f));
                 continue;
             }
@@ -325,11 +349,12 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
     known_ = true;
 }
 
-void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank) {
+void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank, bool shapes) {
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
         for (COEDGE* c : loop_coedges(l)) {
             coedge_shape& shape = coedges_[c];
-            shape.valid = coedge_values(c, t, shape.values);
+            shape.valid = shapes ? coedge_values(c, t, shape.values) : has_coedge_values(c);
+            shape.shaped = shapes;
             shape.from_blank = from_blank;
         }
 }
@@ -349,7 +374,7 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
 bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
     if (!known_ || coedge->edge() == nullptr) return false;
     const auto it = coedges_.find(coedge);
-    if (it == coedges_.end() || !it->second.valid) return false;
+    if (it == coedges_.end() || !it->second.valid || !it->second.shaped) return false;
     std::array<double, 12> now{};
     if (!coedge_values(coedge, t, now) || !same_values(it->second.values, now)) return false;
     return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);

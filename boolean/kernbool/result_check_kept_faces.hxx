@@ -26,6 +26,12 @@ std::vector<FACE*> faces_of(ENTITY* owner);
 // chain ends at a missing link or after a million coedges.
 std::vector<COEDGE*> loop_coedges(LOOP* loop);
 
+// Gives each face of the copy (in model space, of the original placed by its transform) that has
+// no box yet and matches its original's outline the original's box, placed: found already for
+// the Boolean, where the copy's would be found afresh. Under a transform that rotates, reflects
+// or shears (which solcore does not move boxes by) nothing is given.
+void give_copy_face_boxes(BODY* original, BODY* copy);
+
 // A face's shape as values in model space: its sense and sides, its surface's kind, and for
 // every coedge of every loop, in order, its sense, the points at its ends and middle, and the
 // face's outward normal at the middle; for a face without loops,
@@ -104,8 +110,9 @@ public:
 
 private:
     void gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);
-    // Keeps the shapes of the face's coedges (placed by t) as they are now.
-    void record_coedges(FACE* face, const transf* t, bool from_blank);
+    // Keeps the shapes of the face's coedges (placed by t) as they are now; without `shapes`,
+    // only which coedges have shapes (for a face whose structure proves them unchanged).
+    void record_coedges(FACE* face, const transf* t, bool from_blank, bool shapes = true);
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
@@ -114,6 +121,7 @@ private:
     struct coedge_shape {
         std::array<double, 12> values{};
         bool valid = false;  // false: the coedge matches nothing (no curve, no vertices, unbounded)
+        bool shaped = true;  // false: `values` not found (only unchanged_coedge_kept_apart reads it)
         bool from_blank = false;
     };
     std::unordered_map<const COEDGE*, coedge_shape> coedges_;
