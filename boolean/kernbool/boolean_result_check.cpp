@@ -3,6 +3,7 @@
 #include "boolean_result_check.hxx"
 
 #include "result_check_kept_faces.hxx"
+#include "result_check_pointer_set.hxx"
 
 #include "crossor/containment.hxx"
 #include "makrin/mass_properties.hxx"
@@ -24,7 +25,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <unordered_set>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -88,43 +88,6 @@ std::string edge_fault(EDGE* edge) {
     return {};
 }
 
-// A set of pointers held in one array (open addressing): the closure walk meets every edge of a
-// body twice, and a node allocated for each cost more than the walk.
-class pointer_set {
-public:
-    explicit pointer_set(std::size_t expected) {
-        while ((std::size_t{1} << bits_) < 2 * expected) ++bits_;
-        slots_.assign(std::size_t{1} << bits_, nullptr);
-    }
-    // Whether the pointer (not null) was not held before; it is held now.
-    bool insert(const void* p) {
-        if (2 * (count_ + 1) > slots_.size()) grow();
-        return place(p);
-    }
-
-private:
-    bool place(const void* p) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-        for (; slots_[i] != nullptr; i = (i + 1) & mask)
-            if (slots_[i] == p) return false;
-        slots_[i] = p;
-        ++count_;
-        return true;
-    }
-    void grow() {
-        std::vector<const void*> old(std::move(slots_));
-        ++bits_;
-        slots_.assign(std::size_t{1} << bits_, nullptr);
-        count_ = 0;
-        for (const void* p : old)
-            if (p != nullptr) place(p);
-    }
-    std::vector<const void*> slots_;
-    std::size_t count_ = 0;
-    int bits_ = 4;
-};
-
 // The body's faces and edges, each once, in the order the loops reach them (get_edges' order
 // for a body of faces alone), and the first fault of a loop (loop_fault, in the faces' order),
 // found by one walk without the general collector's list lookups: the closure test walks every
@@ -147,11 +110,11 @@ faces_and_edges gather_faces_and_edges(BODY* body) {
         return out;
     }
     // Each face once: a chain that comes back on itself ends there, as the general walk's does.
-    pointer_set faces_seen(64);
+    result_check::pointer_set faces_seen(64);
     for (LUMP* l = body->lump(); l != nullptr; l = l->next())
         for (SHELL* s = l->shell(); s != nullptr; s = s->next())
             for (FACE* f = s->face(); f != nullptr && faces_seen.insert(f); f = f->next()) out.faces.push_back(f);
-    pointer_set seen(2 * out.faces.size() + 16);
+    result_check::pointer_set seen(2 * out.faces.size() + 16);
     for (FACE* f : out.faces)
         for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next()) {
             // The walk loop_coedges makes (to the start again, a missing link or a million
@@ -407,11 +370,11 @@ std::optional<face_sample> sample_beside_coedge(FACE* face, COEDGE* c, double fr
 // unchanged bit for bit) are known to be the input's as they were without finding their shapes.
 void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples,
                          const result_check::kept_faces* kept = nullptr, double offset = 0,
-                         const std::unordered_set<const LOOP*>* unchanged_loops = nullptr) {
+                         const result_check::pointer_set* unchanged_loops = nullptr) {
     if (face->geometry() == nullptr) return;
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        const bool unchanged = unchanged_loops != nullptr && unchanged_loops->count(l) != 0;
+        const bool unchanged = unchanged_loops != nullptr && unchanged_loops->contains(l);
         auto kept_apart = [&](COEDGE* c, double margin) {
             return unchanged ? kept->unchanged_coedge_kept_apart(c, t, margin) : kept->coedge_kept_apart(c, t, margin);
         };
@@ -609,8 +572,9 @@ void boolean_input_copies::copy_whole(BODY* tool, BODY* blank, const boolean_inp
     // A copy without a transform is in model space already (and needs no walk).
     for (BODY* copy : {tool_, blank_})
         if (copy->transform() != nullptr) change_body_trans(copy, nullptr);
-    if (tool_copy == nullptr) result_check::give_copy_face_boxes(tool, tool_);
-    result_check::give_copy_face_boxes(blank, blank_);
+    // An input without a transform gives its copy its boxes as kept_faces gathers the faces.
+    if (tool_copy == nullptr && tool->transform() != nullptr) result_check::give_copy_face_boxes(tool, tool_);
+    if (blank->transform() != nullptr) result_check::give_copy_face_boxes(blank, blank_);
     // The copies are the inputs as measured: they bound a volume as the inputs do.
     tool_open_ = inputs.tool_open;
     blank_open_ = inputs.blank_open;
@@ -790,19 +754,24 @@ boolean_input_copies::~boolean_input_copies() {
 namespace {
 
 // The result's faces as the checks read them, gathered once: in get_faces' order, as a set, and
-// for each the input face it is unchanged (or null).
+// for each the input face it is unchanged (or null); and the blank's faces kept in place that
+// were found so (their structures unchanged), which the test of those faces reads again.
 struct result_faces {
     std::vector<FACE*> faces;
-    std::unordered_set<const FACE*> set;
+    result_check::pointer_set set;
     std::vector<const result_check::input_face*> unchanged;
+    result_check::pointer_set in_place_unchanged;
     result_faces(BODY* result, const boolean_input_copies& copies) : result_faces(result, copies, result_check::faces_of(result)) {}
     // From the result's faces gathered already (get_faces' order).
     result_faces(BODY* result, const boolean_input_copies& copies, std::vector<FACE*> gathered) : faces(std::move(gathered)) {
-        set.reserve(faces.size());
+        set = result_check::pointer_set(faces.size());
         set.insert(faces.begin(), faces.end());
         const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
         unchanged.reserve(faces.size());
-        for (FACE* f : faces) unchanged.push_back(copies.faces() != nullptr ? copies.faces()->unchanged_input_face(f, t) : nullptr);
+        for (FACE* f : faces) {
+            unchanged.push_back(copies.faces() != nullptr ? copies.faces()->unchanged_input_face(f, t) : nullptr);
+            if (unchanged.back() != nullptr && unchanged.back()->in_place != nullptr) in_place_unchanged.insert(f);
+        }
     }
 };
 
@@ -811,7 +780,7 @@ struct result_faces {
 // with its box (model space; the result has no transform). The later tests need then look only
 // where the Boolean worked: the loops it added, and the places of the face they reach.
 struct loops_kept_in_place {
-    std::unordered_set<const LOOP*> as_they_were;
+    result_check::pointer_set as_they_were;
     std::unordered_map<const FACE*, std::vector<box>> gained;
     // Whether the point lies outside the boxes of every loop the face gained, grown by `margin`:
     // there the face holds what the face as it was holds.
@@ -829,15 +798,18 @@ struct loops_kept_in_place {
 // the tool and bounds the region of a union or a difference everywhere, so a right result holds
 // it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
 // missing from the result, and nothing else is known of it as it was.
-loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copies& copies,
-                                         const std::unordered_set<const FACE*>& faces) {
+loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copies& copies, const result_faces& gathered) {
     loops_kept_in_place proved;
     if (!copies.partial()) return proved;
     if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
-    // A face the tool reached away from its loops keeps them as they were, beside its new loops.
-    for (const result_check::face_structure& s : copies.in_place())
-        if (faces.count(s.face()) == 0 || !s.stands_as_it_was())
-            refuse("a part of an input's boundary missing from the result");
+    // A face the tool reached away from its loops keeps them as they were, beside its new loops;
+    // any other must be unchanged, as the result's faces were found already (unchanged_input_face
+    // reads the same structure).
+    for (const result_check::face_structure& s : copies.in_place()) {
+        const bool stands = s.loops_may_be_added() ? gathered.set.contains(s.face()) && s.holds_its_loops()
+                                                   : gathered.in_place_unchanged.contains(s.face());
+        if (!stands) refuse("a part of an input's boundary missing from the result");
+    }
     for (const result_check::face_structure& s : copies.in_place()) {
         if (!s.loops_may_be_added()) continue;
         const std::vector<LOOP*> old_loops = s.loops();
@@ -846,7 +818,7 @@ loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copie
         // A loop's box is its edges' (as the face's box finds it, from the edges' own boxes).
         box gained_bounds;
         for (LOOP* l = s.face()->loop(); l != nullptr; l = l->next()) {
-            if (proved.as_they_were.count(l) != 0) continue;
+            if (proved.as_they_were.contains(l)) continue;
             box b;
             for (COEDGE* c : result_check::loop_coedges(l))
                 if (c->edge() != nullptr) b |= get_edge_box(c->edge());
@@ -929,7 +901,7 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const result_faces gathered(result, inputs);
-    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered.set);
+    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered);
     input_queries queries(inputs);
     faces_bound_the_region(result, type, inputs, gathered, queries, proved);
 }
@@ -951,8 +923,14 @@ bool classes_bound_region(BOOL_TYPE type, point_containment ahead_blank, point_c
 }
 bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
                    double offset) {
-    const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
     const auto on_tool = tool.classify_with_sides(s.point, s.normal, offset);
+    // Strictly inside the tool, sides and all, a point bounds no union's region (inside it on both
+    // sides) nor any difference's (outside it on both sides), whatever the blank says: it is not
+    // classified against the blank (a point of the blank the tool took away).
+    if (type != bool_intersect && on_tool.at == point_inside && on_tool.ahead == point_inside &&
+        on_tool.behind == point_inside)
+        return false;
+    const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
     // A sample on its input's boundary that itself lies beyond resabs outside the other input
     // (or inside it, for a union) is off the region's boundary, whatever its sides say: they lie
     // `offset` away and can reach across the other input's face where the sample is nearer to
@@ -1025,19 +1003,20 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
     input_query& tool_query = queries.tool;
     const result_boundary on_result(result, gathered.faces);
     auto holder_in_result = [&](FACE* original) -> FACE* {
-        return gathered.set.count(original) != 0 ? original : nullptr;
+        return gathered.set.contains(original) ? original : nullptr;
     };
     const result_check::kept_faces* kept = inputs.faces();
     // The surfaces the result's faces lie on: the pieces of a face the Boolean cut share its
     // surface, so an input face whose surface none of them lies on was discarded whole.
-    std::unordered_set<const SURFACE*> result_surfaces;
-    for (FACE* f : gathered.faces) result_surfaces.insert(f->geometry());
+    result_check::pointer_set result_surfaces(gathered.faces.size());
+    for (FACE* f : gathered.faces)
+        if (f->geometry() != nullptr) result_surfaces.insert(f->geometry());
     auto discarded_whole = [&](const result_check::input_face* f) {
         return f != nullptr && f->original != nullptr && holder_in_result(f->original) == nullptr &&
-               result_surfaces.count(f->original->geometry()) == 0;
+               !result_surfaces.contains(f->original->geometry());
     };
     // The inputs' faces the result holds unchanged.
-    std::unordered_set<const FACE*> unchanged;
+    result_check::pointer_set unchanged(gathered.faces.size());
     for (const result_check::input_face* f : gathered.unchanged)
         if (f != nullptr) unchanged.insert(f->copy);
     // The input faces in the copies' order, with what is known of them.
@@ -1057,7 +1036,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // the classes of its sides tell; one the result holds unchanged is on its boundary.
         const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
         // An input face the result holds unchanged is on its boundary everywhere.
-        if (unchanged.count(face) != 0) continue;
+        if (unchanged.contains(face)) continue;
         if (apart) {
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
@@ -1120,7 +1099,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const result_faces gathered(result, inputs);
-    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered.set);
+    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered);
     input_queries queries(inputs);
     result_covers_inputs(result, type, inputs, gathered, queries, proved);
 }
@@ -1567,7 +1546,7 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     loops_kept_in_place proved;
     if (result != nullptr && copies.kept()) {
         gathered.emplace(result, copies, parts->faces);
-        if (regularised(type)) proved = check_faces_in_place(result, copies, gathered->set);
+        if (regularised(type)) proved = check_faces_in_place(result, copies, *gathered);
         check_face_loops(result, &copies, gathered->faces, gathered->unchanged, &proved.as_they_were);
     } else {
         check_face_loops(result, nullptr);

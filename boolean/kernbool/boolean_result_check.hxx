@@ -24,6 +24,7 @@ class LOOP;
 namespace result_check {
 class kept_faces;
 class face_structure;
+class pointer_set;
 struct input_face;
 }
 
@@ -218,7 +219,7 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies = nullptr
 // loops: two of them are not tested against each other (the loops gained beside them are).
 void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
                       const std::vector<const result_check::input_face*>& unchanged,
-                      const std::unordered_set<const LOOP*>* as_they_were = nullptr);
+                      const result_check::pointer_set* as_they_were = nullptr);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

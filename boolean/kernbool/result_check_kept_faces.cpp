@@ -270,9 +270,8 @@ bool same_outline(FACE* face, const transf* t, FACE* copy) {
 void give_copy_face_boxes(BODY* original, BODY* copy) {
     if (original == nullptr || copy == nullptr || copy->transform() != nullptr) return;
     const transf* t = transform_of_body(original);
-    // Boxes follow a transform that only moves and scales (as solcore's cache moves them); an
-    // original without one gives its copy its boxes as the faces are gathered (kept_faces).
-    if (t == nullptr || t->rotate() || t->reflect() || t->shear()) return;
+    // Boxes follow a transform that only moves and scales (as solcore's cache moves them).
+    if (t != nullptr && (t->rotate() || t->reflect() || t->shear())) return;
     const std::vector<FACE*> faces = faces_of(original), copies = faces_of(copy);
     if (faces.size() != copies.size()) return;
     for (std::size_t i = 0; i < faces.size(); ++i)
@@ -323,11 +322,10 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
                     return;
                 f.in_place = &(*in.in_place)[next_in_place++];
                 f.bounds = get_face_box(originals[i]);
-                // A face the Boolean may add loops to is sampled beside its new edges: its
-                // coedges are known as they were. Their shapes are not found: the face's
-                // structure proves them unchanged (unchanged_coedge_kept_apart), and a coedge met
-                // where that is not proved matches nothing (coedge_kept_apart).
-                if (f.in_place->loops_may_be_added()) record_coedges(originals[i], t, from_blank, /*shapes=*/false);
+                // A face the Boolean may add loops to is sampled beside its new edges: its old
+                // coedges are known as they were from its structure, which proves them unchanged
+                // (unchanged_coedge_kept_apart); nothing is recorded of them here, and a coedge
+                // met where that is not proved matches nothing (coedge_kept_apart).
                 faces_.push_back(std::move(f));
                 continue;
             }
@@ -349,12 +347,11 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
     known_ = true;
 }
 
-void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank, bool shapes) {
+void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank) {
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
         for (COEDGE* c : loop_coedges(l)) {
             coedge_shape& shape = coedges_[c];
-            shape.valid = shapes ? coedge_values(c, t, shape.values) : has_coedge_values(c);
-            shape.shaped = shapes;
+            shape.valid = coedge_values(c, t, shape.values);
             shape.from_blank = from_blank;
         }
 }
@@ -374,17 +371,15 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
 bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
     if (!known_ || coedge->edge() == nullptr) return false;
     const auto it = coedges_.find(coedge);
-    if (it == coedges_.end() || !it->second.valid || !it->second.shaped) return false;
+    if (it == coedges_.end() || !it->second.valid) return false;
     std::array<double, 12> now{};
     if (!coedge_values(coedge, t, now) || !same_values(it->second.values, now)) return false;
     return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
 }
 
 bool kept_faces::unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
-    if (!known_ || coedge->edge() == nullptr) return false;
-    const auto it = coedges_.find(coedge);
-    if (it == coedges_.end() || !it->second.valid) return false;
-    return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
+    if (!known_ || coedge->edge() == nullptr || !has_coedge_values(coedge)) return false;
+    return apart(get_edge_box(coedge->edge(), t), tool_box_, margin);
 }
 
 bool apart(const box& face_box, const box& other, double margin) {

@@ -104,15 +104,16 @@ public:
     // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
     // beside it the result's face is the input face as it was, away from the other input.
     bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
-    // The same for a coedge found unchanged already, bit for bit (of a loop that a face kept in
-    // place holds as it was): its shape is not found again, only its edge's box is tested.
+    // The same for a coedge of the blank found unchanged already, bit for bit (of a loop that a
+    // face of the blank kept in place holds as it was): its shape is not found, only whether it
+    // has one (a curve, vertices with points, a bounded range) and its edge's box against the
+    // tool's.
     bool unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:
     void gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);
-    // Keeps the shapes of the face's coedges (placed by t) as they are now; without `shapes`,
-    // only which coedges have shapes (for a face whose structure proves them unchanged).
-    void record_coedges(FACE* face, const transf* t, bool from_blank, bool shapes = true);
+    // Keeps the shapes of the face's coedges (placed by t) as they are now.
+    void record_coedges(FACE* face, const transf* t, bool from_blank);
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
@@ -121,7 +122,6 @@ private:
     struct coedge_shape {
         std::array<double, 12> values{};
         bool valid = false;  // false: the coedge matches nothing (no curve, no vertices, unbounded)
-        bool shaped = true;  // false: `values` not found (only unchanged_coedge_kept_apart reads it)
         bool from_blank = false;
     };
     std::unordered_map<const COEDGE*, coedge_shape> coedges_;
