@@ -921,16 +921,32 @@ bool classes_bound_region(BOOL_TYPE type, point_containment ahead_blank, point_c
     return (strictly_inside(type, ahead_blank, ahead_tool) && strictly_outside(type, behind_blank, behind_tool)) ||
            (strictly_outside(type, ahead_blank, ahead_tool) && strictly_inside(type, behind_blank, behind_tool));
 }
+// Whether a point whose classes against one input (the blank, or the tool) are all `c` (the point
+// and both its sides) lies on the same side of the Boolean's region on both sides, whatever the
+// other input says: inside the tool for a union or a difference, outside the blank for a
+// difference or an intersection, outside the tool for an intersection, inside the blank for a
+// union.
+bool one_input_settles(BOOL_TYPE type, bool blank, const body_containment_query::point_with_sides& c) {
+    if (c.at != c.ahead || c.at != c.behind) return false;
+    switch (type) {
+    case bool_unite: return c.at == point_inside;
+    case bool_intersect: return c.at == point_outside;
+    default: return c.at == (blank ? point_outside : point_inside);
+    }
+}
+
+// Whether the sample of an input face bounds the region (the face from the blank when
+// `from_blank`, from the tool when not, or not known): the other input is asked first, and where
+// its classes settle the region on both sides (one_input_settles) the face's own input is not
+// asked, since the answer is no whatever it says (a point of the blank inside the tool of a
+// difference, a point of one input outside the other of an intersection).
 bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
-                   double offset) {
-    const auto on_tool = tool.classify_with_sides(s.point, s.normal, offset);
-    // Strictly inside the tool, sides and all, a point bounds no union's region (inside it on both
-    // sides) nor any difference's (outside it on both sides), whatever the blank says: it is not
-    // classified against the blank (a point of the blank the tool took away).
-    if (type != bool_intersect && on_tool.at == point_inside && on_tool.ahead == point_inside &&
-        on_tool.behind == point_inside)
-        return false;
-    const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
+                   double offset, std::optional<bool> from_blank = std::nullopt) {
+    const bool blank_first = from_blank.has_value() && !*from_blank;
+    const auto first = (blank_first ? blank : tool).classify_with_sides(s.point, s.normal, offset);
+    if (one_input_settles(type, blank_first, first)) return false;
+    const auto on_blank = blank_first ? first : blank.classify_with_sides(s.point, s.normal, offset);
+    const auto on_tool = blank_first ? tool.classify_with_sides(s.point, s.normal, offset) : first;
     // A sample on its input's boundary that itself lies beyond resabs outside the other input
     // (or inside it, for a union) is off the region's boundary, whatever its sides say: they lie
     // `offset` away and can reach across the other input's face where the sample is nearer to
@@ -1032,6 +1048,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
     }
     for (const auto& [face, known] : input_faces) {
         if (face->sides() == DOUBLE_SIDED) continue;
+        const std::optional<bool> from_blank = known != nullptr ? std::optional<bool>(known->from_blank) : std::nullopt;
         // A face with the other input apart from it bounds the region everywhere or nowhere, as
         // the classes of its sides tell; one the result holds unchanged is on its boundary.
         const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
@@ -1073,7 +1090,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
                 return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
             });
             if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
-            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
         }
@@ -1086,7 +1103,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         if (apart || !discarded_whole(known)) continue;
         for (const face_sample& s : samples_near_edge_ends(face)) {
             if (outside_other_settles && !other_reach.contains(s.point)) continue;
-            if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            if (!bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
             if (on_result.holds(s.point) != face_hold::off) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
