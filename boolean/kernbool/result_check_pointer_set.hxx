@@ -15,8 +15,9 @@ public:
         while ((std::size_t{1} << bits_) < 2 * expected) ++bits_;
         slots_.assign(std::size_t{1} << bits_, nullptr);
     }
-    // Whether the pointer (not null) was not held before; it is held now.
+    // Whether the pointer was not held before; it is held now. Null is never held.
     bool insert(const void* p) {
+        if (p == nullptr) return false;
         if (2 * (count_ + 1) > slots_.size()) grow();
         return place(p);
     }
