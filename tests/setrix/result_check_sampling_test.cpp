@@ -309,6 +309,32 @@ TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
     delete_body(open);
 }
 
+// Two blocks of 2 overlapping by a unit cube: their intersection taken as empty leaves the faces
+// of each inside the other bounding the region, which the coverage test refuses; the places of
+// each outside the other are settled by the other's classes alone. The right intersection passes.
+TEST_F(ResultCheckSampling, AnEmptyIntersectionOfOverlappingBlocksIsRefused) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(2, 2, 2, tool);
+    api_apply_transf(tool, translate_transf(vector(1, 1, 1)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_intersect);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(copies.kept());
+    BODY* empty = nullptr;
+    api_make_cuboid(1, 1, 1, empty);
+    for (LUMP* l = empty->lump(); l != nullptr;) {
+        LUMP* next = l->next();
+        delete_lump(l);
+        l = next;
+    }
+    empty->set_lump(nullptr);
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(empty, bool_intersect, copies); }),
+              "result of the Boolean: no lump left where the inputs bound some volume");
+    delete_body(empty);
+    ASSERT_TRUE(run(bool_intersect).ok());
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_intersect, copies); }), "no error");
+}
+
 // A block whose loops are broken while its edges still pair: each break is refused by the
 // closure test with its own reason (the first loop at fault), as the result of a Boolean, and the
 // body bounds no volume. Each break is mended again before the block is lost.
