@@ -320,14 +320,7 @@ TEST_F(ResultCheckSampling, AnEmptyIntersectionOfOverlappingBlocksIsRefused) {
     ASSERT_TRUE(inputs.measured);
     const boolean_input_copies copies(tool, blank, inputs);
     ASSERT_TRUE(copies.kept());
-    BODY* empty = nullptr;
-    api_make_cuboid(1, 1, 1, empty);
-    for (LUMP* l = empty->lump(); l != nullptr;) {
-        LUMP* next = l->next();
-        delete_lump(l);
-        l = next;
-    }
-    empty->set_lump(nullptr);
+    BODY* empty = empty_body();
     EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(empty, bool_intersect, copies); }),
               "result of the Boolean: no lump left where the inputs bound some volume");
     delete_body(empty);

@@ -55,13 +55,7 @@ TEST_F(ResultVolume, ALargerToolBoundsTheDifferenceByTheMeetOfTheBoxes) {
     EXPECT_EQ(detail_of([&] { check_boolean_result(right, bool_subtract, inputs); }), "no error");
     EXPECT_NE(detail_of([&] { check_boolean_result(thin, bool_subtract, inputs); }).find("volume 0.4"), std::string::npos);
     // An empty result cannot be right where a part of the blank lies outside the tool's box.
-    BODY* empty = block(1, 1, 1);
-    for (LUMP* l = empty->lump(); l != nullptr;) {
-        LUMP* next = l->next();
-        delete_lump(l);
-        l = next;
-    }
-    empty->set_lump(nullptr);
+    BODY* empty = empty_body();
     EXPECT_EQ(detail_of([&] { check_boolean_result(empty, bool_subtract, inputs); }),
               "result of the Boolean: no lump left where some volume must be");
     // The intersection holds no more than the meet of the boxes, the union no less than the sum
