@@ -3,6 +3,7 @@
 #include "boolean_result_check.hxx"
 
 #include "result_check_kept_faces.hxx"
+#include "result_check_pointer_set.hxx"
 
 #include "crossor/containment.hxx"
 #include "makrin/mass_properties.hxx"
@@ -24,7 +25,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <unordered_set>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -67,14 +67,18 @@ std::string edge_fault(EDGE* edge) {
     int forward = 0, reversed = 0;
     COEDGE* c = first;
     for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
-        // A wire's coedge, or a coedge of a double-sided (sheet) face, bounds no volume.
-        if (c->wire() != nullptr || (c->loop() != nullptr && c->loop()->face() != nullptr &&
-                                     c->loop()->face()->sides() == DOUBLE_SIDED)) {
+        // A wire's coedge, or a coedge of a double-sided (sheet) face, bounds no volume (a
+        // coedge lies in a loop or in a wire, never both: its owner is asked once).
+        LOOP* loop = c->loop();
+        const bool bounds_nothing = loop != nullptr
+                                        ? loop->face() != nullptr && loop->face()->sides() == DOUBLE_SIDED
+                                        : c->wire() != nullptr;
+        if (bounds_nothing) {
             c = c->partner() != nullptr ? c->partner() : first;
             if (c == first) break;
             continue;
         }
-        if (c->loop() == nullptr) return "an edge coedge outside any loop";
+        if (loop == nullptr) return "an edge coedge outside any loop";
         (c->sense() == FORWARD ? forward : reversed)++;
         c = c->partner();
         if (c == first) break;
@@ -82,6 +86,69 @@ std::string edge_fault(EDGE* edge) {
     if (c != first) return "an edge whose coedge ring does not close";
     if (forward != reversed) return "an edge whose coedges do not pair in opposite senses";
     return {};
+}
+
+// The body's faces and edges, each once, in the order the loops reach them (get_edges' order
+// for a body of faces alone), and the first fault of a loop (loop_fault, in the faces' order),
+// found by one walk without the general collector's list lookups: the closure test walks every
+// body a Boolean checks, before and after it, and the other tests read the faces it gathers.
+struct faces_and_edges {
+    std::vector<FACE*> faces;
+    std::vector<EDGE*> edges;
+    std::string loop_fault;
+};
+faces_and_edges gather_faces_and_edges(BODY* body) {
+    faces_and_edges out;
+    if (has_wires_or_subshells(body)) {
+        ENTITY_LIST faces, edges;
+        get_faces(body, faces);
+        get_edges(body, edges);
+        for (int i = 0; i < faces.count(); ++i) out.faces.push_back(static_cast<FACE*>(faces[i]));
+        for (int i = 0; i < edges.count(); ++i) out.edges.push_back(static_cast<EDGE*>(edges[i]));
+        for (FACE* face : out.faces)
+            for (LOOP* l = face->loop(); l != nullptr && out.loop_fault.empty(); l = l->next()) out.loop_fault = loop_fault(l);
+        return out;
+    }
+    // Each face once: a chain that comes back on itself ends there, as the general walk's does.
+    result_check::pointer_set faces_seen(64);
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
+            for (FACE* f = s->face(); f != nullptr && faces_seen.insert(f); f = f->next()) out.faces.push_back(f);
+    result_check::pointer_set seen(2 * out.faces.size() + 16);
+    for (FACE* f : out.faces)
+        for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next()) {
+            // The walk loop_coedges makes (to the start again, a missing link or a million
+            // coedges), testing each link as loop_fault does until the loop's first fault.
+            COEDGE* first = loop->start();
+            const bool checking = out.loop_fault.empty();
+            std::string fault = first == nullptr ? "a loop without coedges" : "";
+            COEDGE* c = first;
+            bool closed = false;
+            for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+                if (EDGE* e = c->edge(); e != nullptr && seen.insert(e)) out.edges.push_back(e);
+                COEDGE* n = c->next();
+                if (checking && fault.empty()) {
+                    if (n == nullptr) fault = "a loop coedge without next";
+                    else if (n->previous() != c) fault = "a loop coedge whose next does not link back";
+                    else if (n->start() != c->end()) fault = "a loop coedge whose next starts elsewhere";
+                    else if (c->loop() != loop) fault = "a coedge of another loop in a loop's chain";
+                }
+                c = n;
+                if (c == first) {
+                    closed = true;
+                    break;
+                }
+            }
+            if (checking && fault.empty() && !closed) fault = "a loop chain that does not come back";
+            if (checking) out.loop_fault = fault;
+        }
+    return out;
+}
+
+std::string closure_fault(const faces_and_edges& parts) {
+    for (EDGE* e : parts.edges)
+        if (std::string why = edge_fault(e); !why.empty()) return why;
+    return parts.loop_fault;
 }
 
 // The relative accuracy the volumes are measured to, and the coarser one a result's volume is
@@ -92,10 +159,12 @@ constexpr double coarse_volume_accuracy = 1e-3;
 // How many times its reported error a coarse volume must lie inside the bounds to be taken.
 constexpr double coarse_volume_margin = 10.0;
 
-// The body's volume about the plane through `root` normal to z, face by face (the terms of
-// faces measured before are kept), with its absolute accuracy.
-double body_volume(BODY* body, const position& root, double& accuracy, bool& ok, double asked = volume_accuracy) {
-    const result_check::volume_sum sum = result_check::volume_by_faces(body, root, asked);
+// The body's volume about the plane through `root` normal to z, face by face over its faces (as
+// get_faces finds them; the terms of faces measured before are kept), with its absolute accuracy.
+double body_volume(BODY* body, const std::vector<FACE*>& faces, const position& root, double& accuracy, bool& ok,
+                   double asked = volume_accuracy) {
+    const transf* t = body->transform() != nullptr ? &body->transform()->transform() : nullptr;
+    const result_check::volume_sum sum = result_check::volume_by_faces(faces, t, root, asked);
     ok = sum.ok;
     accuracy = std::max(sum.error, 1e-9 * std::fabs(sum.volume));
     return sum.volume;
@@ -301,11 +370,11 @@ std::optional<face_sample> sample_beside_coedge(FACE* face, COEDGE* c, double fr
 // unchanged bit for bit) are known to be the input's as they were without finding their shapes.
 void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples,
                          const result_check::kept_faces* kept = nullptr, double offset = 0,
-                         const std::unordered_set<const LOOP*>* unchanged_loops = nullptr) {
+                         const result_check::pointer_set* unchanged_loops = nullptr) {
     if (face->geometry() == nullptr) return;
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        const bool unchanged = unchanged_loops != nullptr && unchanged_loops->count(l) != 0;
+        const bool unchanged = unchanged_loops != nullptr && unchanged_loops->contains(l);
         auto kept_apart = [&](COEDGE* c, double margin) {
             return unchanged ? kept->unchanged_coedge_kept_apart(c, t, margin) : kept->coedge_kept_apart(c, t, margin);
         };
@@ -503,6 +572,9 @@ void boolean_input_copies::copy_whole(BODY* tool, BODY* blank, const boolean_inp
     // A copy without a transform is in model space already (and needs no walk).
     for (BODY* copy : {tool_, blank_})
         if (copy->transform() != nullptr) change_body_trans(copy, nullptr);
+    // An input without a transform gives its copy its boxes as kept_faces gathers the faces.
+    if (tool_copy == nullptr && tool->transform() != nullptr) result_check::give_copy_face_boxes(tool, tool_);
+    if (blank->transform() != nullptr) result_check::give_copy_face_boxes(blank, blank_);
     // The copies are the inputs as measured: they bound a volume as the inputs do.
     tool_open_ = inputs.tool_open;
     blank_open_ = inputs.blank_open;
@@ -559,6 +631,7 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
         return;
     BODY* tool_copy = copy_body_from_body(tool);
     if (tool_copy->transform() != nullptr) change_body_trans(tool_copy, nullptr);
+    result_check::give_copy_face_boxes(tool, tool_copy);
     const box tool_box = get_body_box(tool_copy), blank_box = get_body_box(blank);
     const double offset = side_offset_of(tool_box, blank_box);
     // The blank's faces shell by shell, each marked kept in place (whole, or with its loops as
@@ -681,16 +754,24 @@ boolean_input_copies::~boolean_input_copies() {
 namespace {
 
 // The result's faces as the checks read them, gathered once: in get_faces' order, as a set, and
-// for each the input face it is unchanged (or null).
+// for each the input face it is unchanged (or null); and the blank's faces kept in place that
+// were found so (their structures unchanged), which the test of those faces reads again.
 struct result_faces {
     std::vector<FACE*> faces;
-    std::unordered_set<const FACE*> set;
+    result_check::pointer_set set;
     std::vector<const result_check::input_face*> unchanged;
-    result_faces(BODY* result, const boolean_input_copies& copies) : faces(result_check::faces_of(result)) {
+    result_check::pointer_set in_place_unchanged;
+    result_faces(BODY* result, const boolean_input_copies& copies) : result_faces(result, copies, result_check::faces_of(result)) {}
+    // From the result's faces gathered already (get_faces' order).
+    result_faces(BODY* result, const boolean_input_copies& copies, std::vector<FACE*> gathered) : faces(std::move(gathered)) {
+        set = result_check::pointer_set(faces.size());
         set.insert(faces.begin(), faces.end());
         const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
         unchanged.reserve(faces.size());
-        for (FACE* f : faces) unchanged.push_back(copies.faces() != nullptr ? copies.faces()->unchanged_input_face(f, t) : nullptr);
+        for (FACE* f : faces) {
+            unchanged.push_back(copies.faces() != nullptr ? copies.faces()->unchanged_input_face(f, t) : nullptr);
+            if (unchanged.back() != nullptr && unchanged.back()->in_place != nullptr) in_place_unchanged.insert(f);
+        }
     }
 };
 
@@ -699,7 +780,7 @@ struct result_faces {
 // with its box (model space; the result has no transform). The later tests need then look only
 // where the Boolean worked: the loops it added, and the places of the face they reach.
 struct loops_kept_in_place {
-    std::unordered_set<const LOOP*> as_they_were;
+    result_check::pointer_set as_they_were;
     std::unordered_map<const FACE*, std::vector<box>> gained;
     // Whether the point lies outside the boxes of every loop the face gained, grown by `margin`:
     // there the face holds what the face as it was holds.
@@ -717,16 +798,18 @@ struct loops_kept_in_place {
 // the tool and bounds the region of a union or a difference everywhere, so a right result holds
 // it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
 // missing from the result, and nothing else is known of it as it was.
-loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copies& copies,
-                                         const std::vector<FACE*>& faces_now) {
+loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copies& copies, const result_faces& gathered) {
     loops_kept_in_place proved;
     if (!copies.partial()) return proved;
     if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
-    const std::unordered_set<const FACE*> faces(faces_now.begin(), faces_now.end());
-    // A face the tool reached away from its loops keeps them as they were, beside its new loops.
-    for (const result_check::face_structure& s : copies.in_place())
-        if (faces.count(s.face()) == 0 || !s.stands_as_it_was())
-            refuse("a part of an input's boundary missing from the result");
+    // A face the tool reached away from its loops keeps them as they were, beside its new loops;
+    // any other must be unchanged, as the result's faces were found already (unchanged_input_face
+    // reads the same structure).
+    for (const result_check::face_structure& s : copies.in_place()) {
+        const bool stands = s.loops_may_be_added() ? gathered.set.contains(s.face()) && s.holds_its_loops()
+                                                   : gathered.in_place_unchanged.contains(s.face());
+        if (!stands) refuse("a part of an input's boundary missing from the result");
+    }
     for (const result_check::face_structure& s : copies.in_place()) {
         if (!s.loops_may_be_added()) continue;
         const std::vector<LOOP*> old_loops = s.loops();
@@ -735,7 +818,7 @@ loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copie
         // A loop's box is its edges' (as the face's box finds it, from the edges' own boxes).
         box gained_bounds;
         for (LOOP* l = s.face()->loop(); l != nullptr; l = l->next()) {
-            if (proved.as_they_were.count(l) != 0) continue;
+            if (proved.as_they_were.contains(l)) continue;
             box b;
             for (COEDGE* c : result_check::loop_coedges(l))
                 if (c->edge() != nullptr) b |= get_edge_box(c->edge());
@@ -818,7 +901,7 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const result_faces gathered(result, inputs);
-    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered.faces);
+    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered);
     input_queries queries(inputs);
     faces_bound_the_region(result, type, inputs, gathered, queries, proved);
 }
@@ -838,10 +921,32 @@ bool classes_bound_region(BOOL_TYPE type, point_containment ahead_blank, point_c
     return (strictly_inside(type, ahead_blank, ahead_tool) && strictly_outside(type, behind_blank, behind_tool)) ||
            (strictly_outside(type, ahead_blank, ahead_tool) && strictly_inside(type, behind_blank, behind_tool));
 }
+// Whether a point whose classes against one input (the blank, or the tool) are all `c` (the point
+// and both its sides) lies on the same side of the Boolean's region on both sides, whatever the
+// other input says: inside the tool for a union or a difference, outside the blank for a
+// difference or an intersection, outside the tool for an intersection, inside the blank for a
+// union.
+bool one_input_settles(BOOL_TYPE type, bool blank, const body_containment_query::point_with_sides& c) {
+    if (c.at != c.ahead || c.at != c.behind) return false;
+    switch (type) {
+    case bool_unite: return c.at == point_inside;
+    case bool_intersect: return c.at == point_outside;
+    default: return c.at == (blank ? point_outside : point_inside);
+    }
+}
+
+// Whether the sample of an input face bounds the region (the face from the blank when
+// `from_blank`, from the tool when not, or not known): the other input is asked first, and where
+// its classes settle the region on both sides (one_input_settles) the face's own input is not
+// asked, since the answer is no whatever it says (a point of the blank inside the tool of a
+// difference, a point of one input outside the other of an intersection).
 bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
-                   double offset) {
-    const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
-    const auto on_tool = tool.classify_with_sides(s.point, s.normal, offset);
+                   double offset, std::optional<bool> from_blank = std::nullopt) {
+    const bool blank_first = from_blank.has_value() && !*from_blank;
+    const auto first = (blank_first ? blank : tool).classify_with_sides(s.point, s.normal, offset);
+    if (one_input_settles(type, blank_first, first)) return false;
+    const auto on_blank = blank_first ? first : blank.classify_with_sides(s.point, s.normal, offset);
+    const auto on_tool = blank_first ? tool.classify_with_sides(s.point, s.normal, offset) : first;
     // A sample on its input's boundary that itself lies beyond resabs outside the other input
     // (or inside it, for a union) is off the region's boundary, whatever its sides say: they lie
     // `offset` away and can reach across the other input's face where the sample is nearer to
@@ -914,19 +1019,20 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
     input_query& tool_query = queries.tool;
     const result_boundary on_result(result, gathered.faces);
     auto holder_in_result = [&](FACE* original) -> FACE* {
-        return gathered.set.count(original) != 0 ? original : nullptr;
+        return gathered.set.contains(original) ? original : nullptr;
     };
     const result_check::kept_faces* kept = inputs.faces();
     // The surfaces the result's faces lie on: the pieces of a face the Boolean cut share its
     // surface, so an input face whose surface none of them lies on was discarded whole.
-    std::unordered_set<const SURFACE*> result_surfaces;
-    for (FACE* f : gathered.faces) result_surfaces.insert(f->geometry());
+    result_check::pointer_set result_surfaces(gathered.faces.size());
+    for (FACE* f : gathered.faces)
+        if (f->geometry() != nullptr) result_surfaces.insert(f->geometry());
     auto discarded_whole = [&](const result_check::input_face* f) {
         return f != nullptr && f->original != nullptr && holder_in_result(f->original) == nullptr &&
-               result_surfaces.count(f->original->geometry()) == 0;
+               !result_surfaces.contains(f->original->geometry());
     };
     // The inputs' faces the result holds unchanged.
-    std::unordered_set<const FACE*> unchanged;
+    result_check::pointer_set unchanged(gathered.faces.size());
     for (const result_check::input_face* f : gathered.unchanged)
         if (f != nullptr) unchanged.insert(f->copy);
     // The input faces in the copies' order, with what is known of them.
@@ -942,11 +1048,12 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
     }
     for (const auto& [face, known] : input_faces) {
         if (face->sides() == DOUBLE_SIDED) continue;
+        const std::optional<bool> from_blank = known != nullptr ? std::optional<bool>(known->from_blank) : std::nullopt;
         // A face with the other input apart from it bounds the region everywhere or nowhere, as
         // the classes of its sides tell; one the result holds unchanged is on its boundary.
         const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
         // An input face the result holds unchanged is on its boundary everywhere.
-        if (unchanged.count(face) != 0) continue;
+        if (unchanged.contains(face)) continue;
         if (apart) {
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
@@ -983,7 +1090,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
                 return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
             });
             if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
-            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
         }
@@ -996,7 +1103,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         if (apart || !discarded_whole(known)) continue;
         for (const face_sample& s : samples_near_edge_ends(face)) {
             if (outside_other_settles && !other_reach.contains(s.point)) continue;
-            if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            if (!bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
             if (on_result.holds(s.point) != face_hold::off) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
@@ -1009,7 +1116,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const result_faces gathered(result, inputs);
-    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered.faces);
+    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered);
     input_queries queries(inputs);
     result_covers_inputs(result, type, inputs, gathered, queries, proved);
 }
@@ -1141,64 +1248,27 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
     }
 }
 
-namespace {
-
-
-// The body's faces and edges, each once, in the order the loops reach them (get_edges' order
-// for a body of faces alone), without the general collector's list lookups: the closure test
-// walks every body a Boolean checks, before and after it.
-struct faces_and_edges {
-    std::vector<FACE*> faces;
-    std::vector<EDGE*> edges;
-};
-faces_and_edges gather_faces_and_edges(BODY* body) {
-    faces_and_edges out;
-    if (has_wires_or_subshells(body)) {
-        ENTITY_LIST faces, edges;
-        get_faces(body, faces);
-        get_edges(body, edges);
-        for (int i = 0; i < faces.count(); ++i) out.faces.push_back(static_cast<FACE*>(faces[i]));
-        for (int i = 0; i < edges.count(); ++i) out.edges.push_back(static_cast<EDGE*>(edges[i]));
-        return out;
-    }
-    // Each face once: a chain that comes back on itself ends there, as the general walk's does.
-    std::unordered_set<const FACE*> faces_seen;
-    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
-        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
-            for (FACE* f = s->face(); f != nullptr && faces_seen.insert(f).second; f = f->next()) out.faces.push_back(f);
-    std::unordered_set<const EDGE*> seen;
-    seen.reserve(2 * out.faces.size() + 16);
-    for (FACE* f : out.faces)
-        for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next())
-            for (COEDGE* c : result_check::loop_coedges(loop))
-                if (EDGE* e = c->edge(); e != nullptr && seen.insert(e).second) out.edges.push_back(e);
-    return out;
-}
-
-std::string closure_fault(const faces_and_edges& parts) {
-    for (EDGE* e : parts.edges)
-        if (std::string why = edge_fault(e); !why.empty()) return why;
-    for (FACE* face : parts.faces)
-        for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-            if (std::string why = loop_fault(l); !why.empty()) return why;
-    return {};
-}
-
-}  // namespace
-
 std::string solid_closure_fault(BODY* body) {
     if (body == nullptr) return "no body";
     return closure_fault(gather_faces_and_edges(body));
 }
 
-bool bounds_no_volume(BODY* body) {
-    if (body == nullptr) return true;
-    // The closure test's walk gathers the faces it reads: each face once, as get_faces finds them.
-    const faces_and_edges parts = gather_faces_and_edges(body);
+namespace {
+
+// Whether the body whose parts these are bounds no volume (see bounds_no_volume).
+bool parts_bound_no_volume(const faces_and_edges& parts) {
     if (!closure_fault(parts).empty()) return true;
     for (FACE* f : parts.faces)
         if (f->sides() == SINGLE_SIDED) return false;
     return true;
+}
+
+}  // namespace
+
+bool bounds_no_volume(BODY* body) {
+    if (body == nullptr) return true;
+    // The closure test's walk gathers the faces it reads: each face once, as get_faces finds them.
+    return parts_bound_no_volume(gather_faces_and_edges(body));
 }
 
 namespace {
@@ -1245,7 +1315,9 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
     // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
     // leaves the solid's volume to a union or a difference and none to an intersection.
-    const bool tool_sheet = bounds_no_volume(tool), blank_sheet = bounds_no_volume(blank);
+    // One walk of each input gives its closure and the faces its volume is summed over.
+    const faces_and_edges tool_parts = gather_faces_and_edges(tool), blank_parts = gather_faces_and_edges(blank);
+    const bool tool_sheet = parts_bound_no_volume(tool_parts), blank_sheet = parts_bound_no_volume(blank_parts);
     v.tool_open = tool_sheet;
     v.blank_open = blank_sheet;
     if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
@@ -1257,8 +1329,8 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     v.root_shift = root_shift(all);
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
-    if (!tool_sheet) v.tool = body_volume(tool, v.root, tool_accuracy, tool_ok, accuracy);
-    if (!blank_sheet) v.blank = body_volume(blank, v.root, blank_accuracy, blank_ok, accuracy);
+    if (!tool_sheet) v.tool = body_volume(tool, tool_parts.faces, v.root, tool_accuracy, tool_ok, accuracy);
+    if (!blank_sheet) v.blank = body_volume(blank, blank_parts.faces, v.root, blank_accuracy, blank_ok, accuracy);
     v.error = tool_accuracy + blank_accuracy;
     // An inside-out input (negative volume) has no bounds of this kind.
     v.measured = tool_ok && blank_ok && (tool_sheet || v.tool > 0) && (blank_sheet || v.blank > 0);
@@ -1269,11 +1341,9 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
 
 namespace {
 
-// The result's closure, its edges' ends and its faces' boxes.
-void check_result_structure(BODY* result) {
-    if (result == nullptr) refuse("no body");
-    // One walk gathers the faces and edges the closure, edge-end and box tests read.
-    const faces_and_edges parts = gather_faces_and_edges(result);
+// The result's closure, its edges' ends and its faces' boxes, from its faces and edges gathered
+// by one walk (the closure, edge-end and box tests read them).
+void check_result_structure(const faces_and_edges& parts) {
     if (std::string why = closure_fault(parts); !why.empty()) refuse(why);
     for (EDGE* e : parts.edges)
         if (!edge_ends_at_vertices(e)) refuse("an edge whose curve does not end at its vertices");
@@ -1327,9 +1397,15 @@ void result_volume_bounds(BOOL_TYPE type, const boolean_input_volumes& inputs, d
 }
 
 result_volume_measure measure_result_volume(BODY* result, const boolean_input_volumes& inputs, double accuracy) {
+    return measure_result_volume(result, result_check::faces_of(result), inputs, accuracy);
+}
+
+result_volume_measure measure_result_volume(BODY* result, const std::vector<FACE*>& faces,
+                                            const boolean_input_volumes& inputs, double accuracy) {
     // One measurement gives both: each face's term about the plane moved up by d is its term less
     // d times its projected area.
-    const result_check::volume_sum sum = result_check::volume_by_faces(result, inputs.root, accuracy);
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    const result_check::volume_sum sum = result_check::volume_by_faces(faces, t, inputs.root, accuracy);
     result_volume_measure m;
     m.ok = sum.ok;
     m.volume = sum.volume;
@@ -1363,6 +1439,24 @@ std::string result_volume_fault(BOOL_TYPE type, const boolean_input_volumes& inp
     return {};
 }
 
+std::string coarse_inputs_volume_fault(BOOL_TYPE type, const boolean_input_volumes& inputs,
+                                       const result_volume_measure& fine) {
+    if (!fine.ok) return {};  // nothing to compare with, as result_volume_fault
+    // Beyond the bounds widened by the coarse errors (and the modelling tolerance): wrong.
+    if (std::string why = result_volume_fault(type, inputs, fine); !why.empty()) return why;
+    // Inside the bounds narrowed by the coarse errors, less the modelling tolerance the fine
+    // judgement allows (1e-6 of the inputs' volumes, at least what the coarse volumes less their
+    // errors give): within the fine bounds whatever the fine volumes are.
+    double low = 0, high = 0;
+    result_volume_bounds(type, inputs, low, high);
+    const double size_tolerance = 1e-6 * std::max(0.0, std::fabs(inputs.tool) + std::fabs(inputs.blank) - inputs.error);
+    if (clearly_within(fine, low + inputs.error - size_tolerance, high - inputs.error + size_tolerance, 1.0)) return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "volume %.9g that the inputs' measurements cannot place within [%.9g, %.9g]",
+                  fine.volume, low, high);
+    return text;
+}
+
 namespace {
 
 boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOOL_TYPE type,
@@ -1373,18 +1467,18 @@ boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOO
 // well inside the bounds (narrowed by the inputs' errors) is taken. Otherwise the result is
 // measured finely, against the inputs measured finely when they were measured coarsely (from
 // their copies, when given).
-void judge_result_volume(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
-                         const boolean_input_copies* copies) {
+void judge_result_volume(BODY* result, const std::vector<FACE*>& faces, BOOL_TYPE type,
+                         const boolean_input_volumes& inputs, const boolean_input_copies* copies) {
     double low = 0, high = 0;
     result_volume_bounds(type, inputs, low, high);
     if (result->lump() == nullptr) {
         if (low > inputs.tolerance) refuse("no lump left where some volume must be");
         return;
     }
-    const result_volume_measure coarse = measure_result_volume(result, inputs, coarse_volume_accuracy);
+    const result_volume_measure coarse = measure_result_volume(result, faces, inputs, coarse_volume_accuracy);
     if (closure_fails(inputs, coarse)) {
         // The coarse errors can be read low: refused only when the fine measurements agree.
-        const result_volume_measure fine = measure_result_volume(result, inputs, volume_accuracy);
+        const result_volume_measure fine = measure_result_volume(result, faces, inputs, volume_accuracy);
         if (closure_fails(inputs, fine)) refuse(result_volume_fault(type, inputs, fine));
     }
     // Inputs measured coarsely: the bounds are narrowed by their errors (the finer bounds lie
@@ -1396,9 +1490,17 @@ void judge_result_volume(BODY* result, BOOL_TYPE type, const boolean_input_volum
     boolean_input_volumes fine_inputs = inputs;
     if (coarse_inputs) {
         fine_inputs = fine_input_volumes(*copies, type, inputs);
-        if (!fine_inputs.measured) return;
+        if (!fine_inputs.measured) {
+            // The copies cannot be measured finely: the result, measured finely, is judged against
+            // the coarse measurements as far as they can judge it, and refused where they cannot
+            // (never reported right without a verdict).
+            const result_volume_measure fine = measure_result_volume(result, faces, inputs, volume_accuracy);
+            if (closure_fails(inputs, fine)) refuse(result_volume_fault(type, inputs, fine));
+            if (std::string why = coarse_inputs_volume_fault(type, inputs, fine); !why.empty()) refuse(why);
+            return;
+        }
     }
-    const result_volume_measure fine = measure_result_volume(result, fine_inputs, volume_accuracy);
+    const result_volume_measure fine = measure_result_volume(result, faces, fine_inputs, volume_accuracy);
     if (std::string why = result_volume_fault(type, fine_inputs, fine); !why.empty()) refuse(why);
 }
 
@@ -1435,8 +1537,10 @@ boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOO
 
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     if (!inputs.measured || !regularised(type)) return;
-    check_result_structure(result);
-    judge_result_volume(result, type, inputs, nullptr);
+    if (result == nullptr) refuse("no body");
+    const faces_and_edges parts = gather_faces_and_edges(result);
+    check_result_structure(parts);
+    judge_result_volume(result, parts.faces, type, inputs, nullptr);
 }
 
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
@@ -1450,12 +1554,16 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     // The result's faces, and the input face each is unchanged, found once for the loop, face and
     // coverage tests (nothing changes while the result is checked).
     std::optional<result_faces> gathered;
+    // One walk of the result gathers its faces and edges for every test (the structure and volume
+    // tests and these).
+    std::optional<faces_and_edges> parts;
+    if (result != nullptr) parts.emplace(gather_faces_and_edges(result));
     // The blank's faces kept in place stand for it as it was only while they are unchanged: found
     // so first, so that the loop test takes the loops they hold as they were as a sound input's.
     loops_kept_in_place proved;
     if (result != nullptr && copies.kept()) {
-        gathered.emplace(result, copies);
-        if (regularised(type)) proved = check_faces_in_place(result, copies, gathered->faces);
+        gathered.emplace(result, copies, parts->faces);
+        if (regularised(type)) proved = check_faces_in_place(result, copies, *gathered);
         check_face_loops(result, &copies, gathered->faces, gathered->unchanged, &proved.as_they_were);
     } else {
         check_face_loops(result, nullptr);
@@ -1463,8 +1571,9 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     if (inputs.measured && regularised(type)) {
         // Inputs measured coarsely are measured again, finely, from their copies when the coarse
         // measurements do not already settle the volume.
-        check_result_structure(result);
-        judge_result_volume(result, type, inputs, &copies);
+        if (result == nullptr) refuse("no body");
+        check_result_structure(*parts);
+        judge_result_volume(result, parts->faces, type, inputs, &copies);
     }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
     // The faces kept in place were found unchanged above.

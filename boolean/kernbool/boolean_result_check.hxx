@@ -24,6 +24,7 @@ class LOOP;
 namespace result_check {
 class kept_faces;
 class face_structure;
+class pointer_set;
 struct input_face;
 }
 
@@ -90,11 +91,23 @@ struct result_volume_measure {
     double shifted_slack = 0;
 };
 result_volume_measure measure_result_volume(BODY* result, const boolean_input_volumes& inputs, double accuracy);
+// The same over the result's faces gathered already (get_faces' order).
+result_volume_measure measure_result_volume(BODY* result, const std::vector<FACE*>& faces,
+                                            const boolean_input_volumes& inputs, double accuracy);
 // Why the measured result's volume is wrong, or empty when it is not: outside the bounds, or
 // measured differently about the two planes, beyond the measurements' errors widened by
 // `margin` times (and the inputs' tolerance).
 std::string result_volume_fault(BOOL_TYPE type, const boolean_input_volumes& inputs, const result_volume_measure& m,
                                 double margin = 1.0);
+
+// Why the result's volume, measured finely (`fine`), is wrong or cannot be judged when the inputs
+// were measured coarsely (`inputs`) and cannot be measured finely: outside the bounds widened by
+// the coarse errors and the modelling tolerance, or not inside them narrowed by those errors (less
+// the modelling tolerance the fine judgement allows), where no finer input measurement is there to
+// tell ("volume ... that the inputs' measurements cannot place within [...]"). Empty when it lies
+// within the bounds whatever the fine input volumes are.
+std::string coarse_inputs_volume_fault(BOOL_TYPE type, const boolean_input_volumes& inputs,
+                                       const result_volume_measure& fine);
 
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the
@@ -206,7 +219,7 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies = nullptr
 // loops: two of them are not tested against each other (the loops gained beside them are).
 void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
                       const std::vector<const result_check::input_face*>& unchanged,
-                      const std::unordered_set<const LOOP*>* as_they_were = nullptr);
+                      const result_check::pointer_set* as_they_were = nullptr);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

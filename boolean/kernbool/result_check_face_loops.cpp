@@ -6,10 +6,10 @@
 // hole inside another hole bounds no region the volume checks can see.
 #include "boolean_result_check.hxx"
 #include "result_check_kept_faces.hxx"
+#include "result_check_pointer_set.hxx"
 
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "crossor/face_loops.hxx"
@@ -46,7 +46,7 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies) {
 
 void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
                       const std::vector<const result_check::input_face*>& unchanged,
-                      const std::unordered_set<const LOOP*>* as_they_were) {
+                      const result_check::pointer_set* as_they_were) {
     if (result == nullptr) return;
     const result_check::kept_faces* kept = copies != nullptr ? copies->faces() : nullptr;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
@@ -57,7 +57,7 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies, const st
     std::function<bool(LOOP*)> settled;
     if (kept != nullptr && kept->known())
         settled = [&](LOOP* loop) {
-            if (as_they_were != nullptr && as_they_were->count(loop) != 0) return true;
+            if (as_they_were != nullptr && as_they_were->contains(loop)) return true;
             const std::vector<COEDGE*> coedges = result_check::loop_coedges(loop);
             for (COEDGE* c : coedges)
                 if (!kept->coedge_kept_apart(c, t, 0.0)) return false;

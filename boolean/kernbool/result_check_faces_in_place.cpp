@@ -1,11 +1,11 @@
 // The structure of a face the result check keeps in place, recorded before the Boolean and
 // compared after it (docs/booleans.md, "Checking the result").
 #include "result_check_faces_in_place.hxx"
+#include "result_check_pointer_set.hxx"
 
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
 
-#include <unordered_set>
 
 namespace result_check {
 namespace {
@@ -106,12 +106,12 @@ bool face_structure::holds_its_loops() const {
     if (!face_values_unchanged()) return false;
     // The face's loops now, each once: a recorded loop must be among them (a loop lost, or moved
     // to another face, is compared by address and never followed).
-    std::unordered_set<const LOOP*> now;
+    pointer_set now(loops_.size() + 4);
     std::size_t steps = 0;
-    for (LOOP* l = face_->loop(); l != nullptr && now.insert(l).second; l = l->next())
+    for (LOOP* l = face_->loop(); l != nullptr && now.insert(l); l = l->next())
         if (++steps >= longest_loop) return false;
     for (const loop_record& loop : loops_)
-        if (now.count(loop.loop) == 0 || loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
+        if (!now.contains(loop.loop) || loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
     return true;
 }
 

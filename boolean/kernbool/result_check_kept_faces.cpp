@@ -84,6 +84,15 @@ bool coedge_values(COEDGE* c, const transf* t, std::array<double, 12>& v) {
     return true;
 }
 
+// Whether coedge_values gives the coedge values (it has a curve, vertices with points and a
+// bounded range), without finding them.
+bool has_coedge_values(COEDGE* c) {
+    EDGE* e = c->edge();
+    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr) return false;
+    if (e->start()->geometry() == nullptr || e->end()->geometry() == nullptr) return false;
+    return coedge_param_range(c).finite();
+}
+
 template <class Values>
 bool same_values(const Values& a, const Values& b) {
     if (a.size() != b.size()) return false;
@@ -258,6 +267,18 @@ bool same_outline(FACE* face, const transf* t, FACE* copy) {
 
 }  // namespace
 
+void give_copy_face_boxes(BODY* original, BODY* copy) {
+    if (original == nullptr || copy == nullptr || copy->transform() != nullptr) return;
+    const transf* t = transform_of_body(original);
+    // Boxes follow a transform that only moves and scales (as solcore's cache moves them).
+    if (t != nullptr && (t->rotate() || t->reflect() || t->shear())) return;
+    const std::vector<FACE*> faces = faces_of(original), copies = faces_of(copy);
+    if (faces.size() != copies.size()) return;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (copies[i]->bound() == nullptr && same_outline(faces[i], t, copies[i]))
+            copies[i]->set_bound(new box(get_face_box(faces[i], t)));
+}
+
 kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy) {
     if (tool == nullptr || tool_copy == nullptr || blank == nullptr || blank_copy == nullptr) return;
     input_faces_as_they_were inputs[2];
@@ -301,9 +322,10 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
                     return;
                 f.in_place = &(*in.in_place)[next_in_place++];
                 f.bounds = get_face_box(originals[i]);
-                // A face the Boolean may add loops to is sampled beside its new edges: its
-                // coedges are known as they were.
-                if (f.in_place->loops_may_be_added()) record_coedges(originals[i], t, from_blank);
+                // A face the Boolean may add loops to is sampled beside its new edges: its old
+                // coedges are known as they were from its structure, which proves them unchanged
+                // (unchanged_coedge_kept_apart); nothing is recorded of them here, and a coedge
+                // met where that is not proved matches nothing (coedge_kept_apart).
                 faces_.push_back(std::move(f));
                 continue;
             }
@@ -356,10 +378,8 @@ bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margi
 }
 
 bool kept_faces::unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
-    if (!known_ || coedge->edge() == nullptr) return false;
-    const auto it = coedges_.find(coedge);
-    if (it == coedges_.end() || !it->second.valid) return false;
-    return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
+    if (!known_ || coedge->edge() == nullptr || !has_coedge_values(coedge)) return false;
+    return apart(get_edge_box(coedge->edge(), t), tool_box_, margin);
 }
 
 bool apart(const box& face_box, const box& other, double margin) {

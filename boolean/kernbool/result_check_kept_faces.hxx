@@ -26,6 +26,12 @@ std::vector<FACE*> faces_of(ENTITY* owner);
 // chain ends at a missing link or after a million coedges.
 std::vector<COEDGE*> loop_coedges(LOOP* loop);
 
+// Gives each face of the copy (in model space, of the original placed by its transform) that has
+// no box yet and matches its original's outline the original's box, placed: found already for
+// the Boolean, where the copy's would be found afresh. Under a transform that rotates, reflects
+// or shears (which solcore does not move boxes by) nothing is given.
+void give_copy_face_boxes(BODY* original, BODY* copy);
+
 // A face's shape as values in model space: its sense and sides, its surface's kind, and for
 // every coedge of every loop, in order, its sense, the points at its ends and middle, and the
 // face's outward normal at the middle; for a face without loops,
@@ -98,8 +104,10 @@ public:
     // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
     // beside it the result's face is the input face as it was, away from the other input.
     bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
-    // The same for a coedge found unchanged already, bit for bit (of a loop that a face kept in
-    // place holds as it was): its shape is not found again, only its edge's box is tested.
+    // The same for a coedge of the blank found unchanged already, bit for bit (of a loop that a
+    // face of the blank kept in place holds as it was): its shape is not found, only whether it
+    // has one (a curve, vertices with points, a bounded range) and its edge's box against the
+    // tool's.
     bool unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:

@@ -269,14 +269,7 @@ TEST_F(ResultCriteria, AResultMissingALumpOrEmptyWhereTheInputsOverlapIsRefused)
     // The union of disjoint bodies given as the blank alone: the sphere is lost.
     EXPECT_NE(raised([&] { check_boolean_covers_inputs(a, bool_unite, copies); }), -1);
     // The intersection of disjoint bodies is rightly empty.
-    BODY* empty = nullptr;
-    ASSERT_TRUE(api_make_cuboid(1, 1, 1, empty).ok());
-    for (LUMP* l = empty->lump(); l != nullptr;) {
-        LUMP* next = l->next();
-        delete_lump(l);
-        l = next;
-    }
-    empty->set_lump(nullptr);
+    BODY* empty = empty_body();
     EXPECT_EQ(raised([&] { check_boolean_covers_inputs(empty, bool_intersect, copies); }), -1);
     // Overlapping inputs intersected to nothing.
     BODY* c = solid(solid_kind::sphere, 1, 0, 0, translate_transf(vector(1, 0, 0))).make();

@@ -309,6 +309,96 @@ TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
     delete_body(open);
 }
 
+// Two blocks of 2 overlapping by a unit cube: their intersection taken as empty leaves the faces
+// of each inside the other bounding the region, which the coverage test refuses; the places of
+// each outside the other are settled by the other's classes alone. The right intersection passes.
+TEST_F(ResultCheckSampling, AnEmptyIntersectionOfOverlappingBlocksIsRefused) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(2, 2, 2, tool);
+    api_apply_transf(tool, translate_transf(vector(1, 1, 1)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_intersect);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(copies.kept());
+    BODY* empty = empty_body();
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(empty, bool_intersect, copies); }),
+              "result of the Boolean: no lump left where the inputs bound some volume");
+    delete_body(empty);
+    ASSERT_TRUE(run(bool_intersect).ok());
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_intersect, copies); }), "no error");
+}
+
+// A block whose loops are broken while its edges still pair: each break is refused by the
+// closure test with its own reason (the first loop at fault), as the result of a Boolean, and the
+// body bounds no volume. Each break is mended again before the block is lost.
+TEST_F(ResultCheckSampling, BrokenLoopsAreRefusedForTheirClosure) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(1, 1, 1, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    // Breaks the first face's first loop; gives back what mends it.
+    struct loop_break {
+        const char* why;
+        std::function<std::function<void()>(LOOP* loop, LOOP* other)> apply;
+    };
+    const loop_break breaks[] = {
+        {"a loop without coedges",
+         [](LOOP* loop, LOOP*) {
+             COEDGE* start = loop->start();
+             loop->set_start(nullptr);
+             return std::function<void()>([=] { loop->set_start(start); });
+         }},
+        {"a loop coedge without next",
+         [](LOOP* loop, LOOP*) {
+             COEDGE* c = loop->start();
+             COEDGE* n = c->next();
+             c->set_next(nullptr);
+             return std::function<void()>([=] { c->set_next(n); });
+         }},
+        {"a loop coedge whose next does not link back",
+         [](LOOP* loop, LOOP*) {
+             COEDGE* n = loop->start()->next();
+             COEDGE* p = n->previous();
+             n->set_previous(n);
+             return std::function<void()>([=] { n->set_previous(p); });
+         }},
+        {"a loop coedge whose next starts elsewhere",
+         [](LOOP* loop, LOOP*) {
+             // The second coedge left out of the chain, the third linked back to the first.
+             COEDGE* c = loop->start();
+             COEDGE* skipped = c->next();
+             COEDGE* n = skipped->next();
+             c->set_next(n);
+             n->set_previous(c);
+             return std::function<void()>([=] {
+                 c->set_next(skipped);
+                 n->set_previous(skipped);
+             });
+         }},
+        {"a coedge of another loop in a loop's chain",
+         [](LOOP* loop, LOOP* other) {
+             COEDGE* c = loop->start()->next();
+             c->set_loop(other);
+             return std::function<void()>([=] { c->set_loop(loop); });
+         }},
+    };
+    for (const loop_break& b : breaks) {
+        SCOPED_TRACE(b.why);
+        BODY* body = nullptr;
+        api_make_cuboid(2, 2, 2, body);
+        ASSERT_EQ(solid_closure_fault(body), "");
+        FACE* first = body->lump()->shell()->face();
+        const std::function<void()> mend = b.apply(first->loop(), first->next()->loop());
+        EXPECT_EQ(solid_closure_fault(body), b.why);
+        EXPECT_TRUE(bounds_no_volume(body));
+        EXPECT_EQ(detail_of([&] { check_boolean_result(body, bool_unite, inputs); }),
+                  std::string("result of the Boolean: ") + b.why);
+        mend();
+        EXPECT_EQ(solid_closure_fault(body), "");
+        delete_body(body);
+    }
+}
+
 // The union of two blocks, moved along x after the Boolean: its faces are the blocks' own faces
 // (cut where the blocks overlap), so most places of the inputs' faces lie on them, but the faces
 // across x no longer hold the inputs' faces there and the coverage test refuses. Blocks apart

@@ -15,6 +15,7 @@
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_edits.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <gtest/gtest.h>
@@ -54,13 +55,7 @@ TEST_F(ResultVolume, ALargerToolBoundsTheDifferenceByTheMeetOfTheBoxes) {
     EXPECT_EQ(detail_of([&] { check_boolean_result(right, bool_subtract, inputs); }), "no error");
     EXPECT_NE(detail_of([&] { check_boolean_result(thin, bool_subtract, inputs); }).find("volume 0.4"), std::string::npos);
     // An empty result cannot be right where a part of the blank lies outside the tool's box.
-    BODY* empty = block(1, 1, 1);
-    for (LUMP* l = empty->lump(); l != nullptr;) {
-        LUMP* next = l->next();
-        delete_lump(l);
-        l = next;
-    }
-    empty->set_lump(nullptr);
+    BODY* empty = empty_body();
     EXPECT_EQ(detail_of([&] { check_boolean_result(empty, bool_subtract, inputs); }),
               "result of the Boolean: no lump left where some volume must be");
     // The intersection holds no more than the meet of the boxes, the union no less than the sum
@@ -154,6 +149,65 @@ TEST_F(ResultVolume, RightResultsWithALargerToolPass) {
         delete_body(blank);
         blank = nullptr;
     }
+}
+
+// Inputs measured coarsely whose copies cannot be measured finely: the result, measured finely,
+// is judged against the coarse volumes as far as their errors allow. Outside the bounds widened
+// by the errors it is wrong, inside them narrowed by the errors it is right whatever the fine
+// volumes are, and in between it is refused: never reported right without a verdict.
+TEST(ResultVolumeJudgement, CoarseInputsJudgeWhatTheirErrorsAllowAndRefuseTheRest) {
+    boolean_input_volumes inputs;
+    inputs.measured = true;
+    inputs.accuracy = coarse_input_volume_accuracy;
+    inputs.blank = 1000;
+    inputs.tool = 100;
+    inputs.error = 1;
+    inputs.tolerance = 1 + 1e-6 * 1100;
+    // A difference: within [900, 1000].
+    auto measured = [](double volume) {
+        result_volume_measure m;
+        m.ok = true;
+        m.volume = m.shifted_volume = volume;
+        m.error = m.shifted_error = 1e-6;
+        m.shifted_measured = true;
+        return m;
+    };
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_subtract, inputs, measured(950)), "");
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_subtract, inputs, measured(900.999)), "");  // the size tolerance
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_subtract, inputs, measured(900.5)),
+              "volume 900.5 that the inputs' measurements cannot place within [900, 1000]");
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_subtract, inputs, measured(999.5)),
+              "volume 999.5 that the inputs' measurements cannot place within [900, 1000]");
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_subtract, inputs, measured(898)), "volume 898 outside [900, 1000]");
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_subtract, inputs, measured(1002)), "volume 1002 outside [900, 1000]");
+    // A union: within [1000, 1100].
+    EXPECT_EQ(coarse_inputs_volume_fault(bool_unite, inputs, measured(1050)), "");
+    EXPECT_NE(coarse_inputs_volume_fault(bool_unite, inputs, measured(1000.5)).find("cannot place"), std::string::npos);
+}
+
+// The same through the whole check: a block 20 drilled through by a cylinder of radius 5, checked
+// against its inputs measured coarsely with their errors taken as 500 (so that the coarse
+// measurement cannot settle the result's volume of 8000 - 25 pi 20 within [6000, 8000]). The
+// copies measured finely settle it; with the tool's copy turned inside out they cannot be, and
+// the result lies where the coarse errors cannot place it: refused with the volume's reason.
+TEST_F(ResultVolume, ResultsTheCopiesCannotJudgeAreRefused) {
+    blank = block(20, 20, 20);
+    ASSERT_TRUE(api_make_frustum(40, 5, 5, 5, tool).ok());
+    const boolean_input_volumes inputs =
+        measure_boolean_inputs(tool, blank, bool_subtract, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs, bool_subtract);
+    ASSERT_TRUE(copies.kept());
+    ASSERT_TRUE(run(bool_subtract).ok());
+    EXPECT_EQ(detail_of([&] { check_whole_result(blank, bool_subtract, inputs, copies); }), "no error");
+    boolean_input_volumes loose = inputs;
+    loose.error += 500;
+    loose.tolerance += 500;
+    EXPECT_EQ(detail_of([&] { check_whole_result(blank, bool_subtract, loose, copies); }), "no error");
+    reverse_body_faces(copies.tool());
+    const std::string why = detail_of([&] { check_whole_result(blank, bool_subtract, loose, copies); });
+    EXPECT_EQ(why.rfind("result of the Boolean: volume 6429.2", 0), 0u) << why;
+    EXPECT_NE(why.find("that the inputs' measurements cannot place within ["), std::string::npos) << why;
 }
 
 }  // namespace

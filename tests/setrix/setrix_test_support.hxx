@@ -1,11 +1,14 @@
 // Small models for the Boolean attribute tests: the shared attribute-test owners, save and
-// restore round trip and print capture, and a typed lookup of a system attribute; and the code
-// or the detail of the error a call raises.
+// restore round trip and print capture, and a typed lookup of a system attribute; the code or
+// the detail of the error a call raises; and a body without lumps.
 #pragma once
 
 #include "attribute_test_models.hxx"
 #include "setrix.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+#include "makrin/primitives.hxx"
 
 #include <gtest/gtest.h>
 
@@ -39,4 +42,18 @@ std::string detail_of(Call&& call) {
         return e.detail();
     }
     return "no error";
+}
+
+// A body without lumps (an empty result), made from a unit block whose lump is deleted; the
+// caller deletes the body.
+inline BODY* empty_body() {
+    BODY* empty = nullptr;
+    EXPECT_TRUE(api_make_cuboid(1, 1, 1, empty).ok());
+    for (LUMP* l = empty->lump(); l != nullptr;) {
+        LUMP* next = l->next();
+        delete_lump(l);
+        l = next;
+    }
+    empty->set_lump(nullptr);
+    return empty;
 }
