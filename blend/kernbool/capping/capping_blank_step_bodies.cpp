@@ -318,7 +318,6 @@ COEDGE* capping_detail::cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE
     return stand != nullptr ? stand->partner() : nullptr;
 }
 
-
 namespace {
 
 // Where p lies on the loop of face K: at the start of a coedge (`at`), or inside one coedge's
@@ -371,7 +370,7 @@ bool capping_detail::cap_lay_turned_face(external_cap_state* n) {
         }
     });
     if (dividers != 1 || d->partner() == nullptr || face_of(d->partner()) != W || d->partner()->partner() != d ||
-        d->next() == d || d->next() == d->previous())
+        d->next() == d)
         return refuse();
     FACE* K = find_cap_att(d)->face();
     // The divider takes the place, in K's loop, of the run of K from its start to its end: the

@@ -195,7 +195,7 @@ std::vector<COEDGE*> external_cap_state::side_candidates(COEDGE* mine, ATT_CAP_I
     if (r == nullptr || r->coedge1 == nullptr || r->coedge2 == nullptr) return found;
     bool at_vertex = !(r->coedge1 == r->coedge2 && r->edge_param == r->edge_param2);
     COEDGE* k0 = acwise ? r->coedge1 : r->coedge2;
-    int wanted = info()->convex ? 2 : 1;
+    int wanted = info()->convex ? cap_cvx_concave : cap_cvx_convex;
     COEDGE* coi = im->coi_coedge();
     COEDGE* k = k0;
     for (int n = 0; n < ring_walk_bound; ++n) {
@@ -220,7 +220,7 @@ std::vector<COEDGE*> external_cap_state::side_candidates(COEDGE* mine, ATT_CAP_I
         FACE* kf = face_of(k);
         if (kf == nullptr || kf == G || kf == other_face() || k->partner() == nullptr) continue;
         int bits = cap_edge_convexity(k->edge());
-        if ((bits & wanted) == 0 || (bits & 12) != 0) continue;
+        if ((bits & wanted) == 0 || (bits & (cap_cvx_smooth | cap_cvx_cusp)) != 0) continue;
         if (coi != nullptr && coi->edge() == k->edge()) continue;
         bool on_path = false;
         for (const dfs_state* a = this; a != nullptr && !on_path; a = a->parent())
