@@ -629,12 +629,15 @@ namespace {
 // the notch's back face y = -5 + depth and its upper one on the end face; at the notch's inner
 // corner (x0, -5 + depth, 5) the cap turns from the back face onto the notch's side wall x = x0
 // round a vertex of the blank rather than across the next coedge.
-BODY* box_notched_l_shape(double x0, double depth) {
+BODY* box_notched_l_shape(double x0, double depth, bool both_ends = false) {
     BODY* b = l_shaped_block();
-    BODY* tool = nullptr;
-    EXPECT_TRUE(api_make_cuboid(3, depth + 1.0, 12, tool).ok());
-    EXPECT_TRUE(api_apply_transf(tool, translate_transf(vector(x0 + 1.5, -6.0 + (depth + 1.0) / 2.0, 0))).ok());
-    EXPECT_TRUE(api_subtract(tool, b).ok());
+    for (double side : {-1.0, 1.0}) {
+        if (side > 0.0 && !both_ends) break;
+        BODY* tool = nullptr;
+        EXPECT_TRUE(api_make_cuboid(3, depth + 1.0, 12, tool).ok());
+        EXPECT_TRUE(api_apply_transf(tool, translate_transf(vector(x0 + 1.5, side * (6.0 - (depth + 1.0) / 2.0), 0))).ok());
+        EXPECT_TRUE(api_subtract(tool, b).ok());
+    }
     return b;
 }
 
@@ -698,4 +701,35 @@ TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the
         });
         delete_body(b);
     }
+}
+
+TEST_F(capping_complex_end, concave_round_between_two_box_notched_end_faces) {
+    // Both ends run into a box notch, the second the mirror image of the first: each cap turns
+    // round the vertices at its notch's two corners, from its back face onto its side wall and
+    // on onto its end plane, the search starting from the lower spring at either end, so the
+    // two ends' caps run opposite ways round the open coedges. The round adds its section along
+    // the whole length less, over each notch's depth, the part beyond x = x0.
+    const double x0 = 0.5, depth = 1.5;
+    BODY* b = box_notched_l_shape(x0, depth, true);
+    ASSERT_TRUE(count_body(b) == (body_counts{16, 42, 28}));
+    double volume = body_volume(b);
+    outcome got;
+    std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, 1); });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2);
+    EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+    EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: its capping face laid in"), 4);
+    EXPECT_EQ(occurrences(trace, "capping step along the boundary"), 0);
+    EXPECT_EQ(external_cap_state::live_count(), live_at_start);
+    double u = 1.0 - x0;
+    double beyond = u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0;
+    double added = 10.0 * (1.0 - M_PI / 4.0) - 2.0 * depth * beyond;
+    EXPECT_TRUE(count_body(b) == (body_counts{17, 45, 30}));
+    EXPECT_EQ(edges_without_geometry(b), 0);
+    expect_blended(b, volume + added, "twice box-notched L", 1e-6);
+    expect_restored_alike(b, [&](BODY* copy) {
+        EXPECT_TRUE(count_body(copy) == (body_counts{17, 45, 30}));
+        EXPECT_NEAR(body_volume(copy), volume + added, 1e-6);
+    });
+    delete_body(b);
 }
