@@ -641,6 +641,25 @@ BODY* box_notched_l_shape(double x0, double depth, bool both_ends = false) {
     return b;
 }
 
+// What a box notch takes of the round's material: over its depth, the part of the round's
+// section beyond x = x0, the integral of 1 - sqrt(1 - u^2) over u in [0, 1 - x0].
+double taken_by_box_notch(double x0, double depth) {
+    double u = 1.0 - x0;
+    return depth * (u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0);
+}
+
+// The rounded box-notched L: its counts, no edge without curve, the body check with its
+// volume, and the same after save and restore.
+void expect_rounded_box_notched_l(BODY* b, double volume, const body_counts& counts, const char* what) {
+    EXPECT_TRUE(count_body(b) == counts);
+    EXPECT_EQ(edges_without_geometry(b), 0);
+    expect_blended(b, volume, what, 1e-6);
+    expect_restored_alike(b, [&](BODY* copy) {
+        EXPECT_TRUE(count_body(copy) == counts);
+        EXPECT_NEAR(body_volume(copy), volume, 1e-6);
+    });
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the_traced_search) {
@@ -657,7 +676,7 @@ TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the
     // before the turn is tried; by default the turn is tried first and that across child is
     // never expanded. The round adds
     // its section 1 - pi/4 along the whole length 10, less, over the notch's depth, the part of
-    // the section beyond x = x0: the integral of 1 - sqrt(1 - u^2) over u in [0, 1 - x0].
+    // the section beyond x = x0 (taken_by_box_notch).
     struct notch { double x0, depth; const char* preference; };
     for (notch n : {notch{0.5, 1.5, "old"}, notch{0.5, 0.5, "old"}, notch{0.7, 1.5, "old"}, notch{0.5, 1.5, "min"}}) {
         SCOPED_TRACE(::testing::Message() << "notch at x = " << n.x0 << ", depth " << n.depth << ", " << n.preference);
@@ -689,16 +708,8 @@ TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the
         } else {
             EXPECT_EQ(across, std::string::npos);
         }
-        double u = 1.0 - n.x0;
-        double beyond = u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0;
-        double added = 10.0 * (1.0 - M_PI / 4.0) - n.depth * beyond;
-        EXPECT_TRUE(count_body(b) == (body_counts{13, 33, 22}));
-        EXPECT_EQ(edges_without_geometry(b), 0);
-        expect_blended(b, volume + added, "box-notched L", 1e-6);
-        expect_restored_alike(b, [&](BODY* copy) {
-            EXPECT_TRUE(count_body(copy) == (body_counts{13, 33, 22}));
-            EXPECT_NEAR(body_volume(copy), volume + added, 1e-6);
-        });
+        expect_rounded_box_notched_l(b, volume + 10.0 * (1.0 - M_PI / 4.0) - taken_by_box_notch(n.x0, n.depth),
+                                     body_counts{13, 33, 22}, "box-notched L");
         delete_body(b);
     }
 }
@@ -708,7 +719,7 @@ TEST_F(capping_complex_end, concave_round_between_two_box_notched_end_faces) {
     // round the vertices at its notch's two corners, from its back face onto its side wall and
     // on onto its end plane, the search starting from the lower spring at either end, so the
     // two ends' caps run opposite ways round the open coedges. The round adds its section along
-    // the whole length less, over each notch's depth, the part beyond x = x0.
+    // the whole length less what each notch takes.
     const double x0 = 0.5, depth = 1.5;
     BODY* b = box_notched_l_shape(x0, depth, true);
     ASSERT_TRUE(count_body(b) == (body_counts{16, 42, 28}));
@@ -721,15 +732,7 @@ TEST_F(capping_complex_end, concave_round_between_two_box_notched_end_faces) {
     EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: its capping face laid in"), 4);
     EXPECT_EQ(occurrences(trace, "capping step along the boundary"), 0);
     EXPECT_EQ(external_cap_state::live_count(), live_at_start);
-    double u = 1.0 - x0;
-    double beyond = u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0;
-    double added = 10.0 * (1.0 - M_PI / 4.0) - 2.0 * depth * beyond;
-    EXPECT_TRUE(count_body(b) == (body_counts{17, 45, 30}));
-    EXPECT_EQ(edges_without_geometry(b), 0);
-    expect_blended(b, volume + added, "twice box-notched L", 1e-6);
-    expect_restored_alike(b, [&](BODY* copy) {
-        EXPECT_TRUE(count_body(copy) == (body_counts{17, 45, 30}));
-        EXPECT_NEAR(body_volume(copy), volume + added, 1e-6);
-    });
+    expect_rounded_box_notched_l(b, volume + 10.0 * (1.0 - M_PI / 4.0) - 2.0 * taken_by_box_notch(x0, depth),
+                                 body_counts{17, 45, 30}, "twice box-notched L");
     delete_body(b);
 }
