@@ -215,4 +215,22 @@ void concave_notched_l_round(benchmark::State& state) {
 }
 BENCHMARK(concave_notched_l_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same round with a box notch [0.5, 3.5] x [-6, -3.5] x [-6, 6] cut into the end: that end's
+// cap lies on the notch's back face, its side wall and the end plane, turning round a vertex of
+// the body at each of the notch's two corners.
+void concave_box_notched_l_round(benchmark::State& state) {
+    blend_with_capping(
+        state,
+        [] {
+            BODY* body = l_shaped_block();
+            BODY* tool = nullptr;
+            api_make_cuboid(3, 2.5, 12, tool);
+            api_apply_transf(tool, translate_transf(vector(2.0, -4.75, 0)));
+            api_subtract(tool, body);
+            return body;
+        },
+        concave_edge);
+}
+BENCHMARK(concave_box_notched_l_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

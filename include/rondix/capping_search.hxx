@@ -136,6 +136,8 @@ extern RONDIX_API option_header bl_cap_box_factor_option;
 RONDIX_API double capping_box_factor();
 // Whether "cap_pref#erence" asks for the old order; compares at most the value's own bytes.
 RONDIX_API bool cap_preference_is_old();
+// Whether "cap_preference" is "min" (the across child first), likewise.
+RONDIX_API bool cap_preference_is_min();
 
 // Searches depth-first for the best-scoring cap from the open sheet coedge `sheet_coedge` (whose
 // edge has no geometry) to the model coedge `model_coedge`, and merges it into the sheet: the

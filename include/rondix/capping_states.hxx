@@ -7,6 +7,7 @@
 #include "rondix/export.hxx"
 
 #include <memory>
+#include <vector>
 
 #include "crossor/intersections.hxx"
 #include "rondix/capping_search.hxx"
@@ -29,6 +30,8 @@ public:
     ~external_cap_state() override;
 
     int solution() override;
+    // How many external capping states are alive (every search frees all of its own).
+    static int live_count();
     // The node's capping sheet: along the sheet face, every node's own (the root's step body,
     // below it a copy of the parent's), one face without surface whose loop runs along the
     // trace's sheet-side coedges and back along their partners; over blank faces, a
@@ -59,6 +62,7 @@ protected:
 private:
     bool outside_region_or_revisited() const;
     cap_state* expand_along_sheet();
+    std::vector<COEDGE*> side_candidates(COEDGE* mine, class ATT_CAP_INFO* im, FACE* G) const;
     bool closes_on_sheet(COEDGE* mine, COEDGE* m, class ATT_CAP_INFO* im) const;
     bool trace_along_boundary();
     bool closing_arc(FACE* g, const position& p, const position& q, std::unique_ptr<curve>& arc,

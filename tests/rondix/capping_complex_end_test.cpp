@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -34,8 +35,13 @@ namespace {
 
 class capping_complex_end : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void SetUp() override {
+        ASSERT_EQ(initialize_blending(), 1);
+        live_at_start = external_cap_state::live_count();
+    }
     void TearDown() override { terminate_blending(); }
+    // The external capping states alive before the test: every search frees all of its own.
+    int live_at_start = 0;
 };
 
 // The L-shape less a vertical cylinder of radius 1.5 about (2, -5): the notch takes the end
@@ -191,9 +197,10 @@ void expand_state_at(BODY* b, BODY* sheet, FACE* round, int acwise, const positi
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
     // The round's end starts on the end plane and ends on the notch's cylinder. The capping
     // search traces the capping face on the notch's cylinder from the lower spring (its rim,
-    // up the notch's line beyond both faces to the round, the round's curve back), then the
-    // one on the end plane from the upper spring (down the wall, along the base's top, up the
-    // same line, the round's section back) and lays it into the capping sheet along the line.
+    // up the notch's line beyond both faces to the round, the round's curve back); its side
+    // child at the rim's end turns onto the end plane round the vertex there, whose capping
+    // face (along the base's top, up the wall, the round's section back, down the same line)
+    // is traced as a step of its own and laid into the capping sheet along the line.
     // The cap is those two faces, divided by the plane's edge with the cylinder carried up to
     // the round; the Booleans take them into the end plane and the notch. Both end
     // processings give the same body.
@@ -208,11 +215,13 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         ASSERT_TRUE(got.ok()) << got.error_ident();
         // Both ends' caps are the search's own traced capping faces, laid in by the
         // capping-body merge: the plain end's one face on the end plane, the notched end's a
-        // face on the notch's cylinder traced from one spring and, laid into its capping sheet
-        // along the notch's line, a face on the end plane traced from the other.
+        // face on the notch's cylinder traced from the lower spring and, laid into its capping
+        // sheet along the notch's line, a face on the end plane traced from the rim's end.
         EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
         EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
-        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), new_capping);
+        EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: its capping face laid in"), new_capping);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface"), 0);
+        EXPECT_EQ(external_cap_state::live_count(), live_at_start);
         // The round adds a face, three edges and two vertices: its two springs and its curve
         // on the notch are new, its section on the end plane takes the place of the end
         // plane's edge with the base's top, the notch's upright edge runs up to the round.
@@ -233,8 +242,9 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
 }
 
 TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
-    // Both ends run onto a notch: each cap is traced over its notch's cylinder and its end
-    // plane, the second face laid into the capping sheet along the notch's line.
+    // Both ends run onto a notch: each cap is traced over its notch's cylinder and, turning
+    // round the vertex at the rim's end, its end plane, the second face laid into the capping
+    // sheet along the notch's line.
     for (int new_capping : {1, 0}) {
         SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
         BODY* b = twice_notched_l_shape();
@@ -244,7 +254,7 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
         std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
         EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
         EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
-        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), 2 * new_capping);
+        EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: its capping face laid in"), 2 * new_capping);
         ASSERT_TRUE(got.ok()) << got.error_ident();
         EXPECT_EQ(count_body(b), (body_counts{13, 33, 22}));
         EXPECT_EQ(faces_on_cylinders_of_radius(b, 1.5), 2);
@@ -294,6 +304,7 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
     EXPECT_EQ(edges_after, edges_before);
     EXPECT_EQ(bare, 1);
     EXPECT_EQ(occurrences(trace, "turns back beyond both faces"), 0);
+    EXPECT_EQ(external_cap_state::live_count(), live_at_start);
 }
 
 // From the round's lower spring on the notch's cylinder, the step over the cylinder traces its
@@ -601,6 +612,13 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_is_traced_and_laid_into_a_shee
         EXPECT_EQ(bare, 0);
         EXPECT_EQ(fault, "");
         EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 1);
+        // The root's first child, the turn round the vertex at the rim's end onto the other
+        // surface, is refused; its second, across the next coedge, gives the cap, before the
+        // walks.
+        EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: none"), 1);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), 1);
+        EXPECT_EQ(occurrences(trace, "capping step along the boundary"), 0);
+        EXPECT_EQ(external_cap_state::live_count(), live_at_start);
     }
 }
 
@@ -611,45 +629,110 @@ namespace {
 // the notch's back face y = -5 + depth and its upper one on the end face; at the notch's inner
 // corner (x0, -5 + depth, 5) the cap turns from the back face onto the notch's side wall x = x0
 // round a vertex of the blank rather than across the next coedge.
-BODY* box_notched_l_shape(double x0, double depth) {
+BODY* box_notched_l_shape(double x0, double depth, bool both_ends = false) {
     BODY* b = l_shaped_block();
-    BODY* tool = nullptr;
-    EXPECT_TRUE(api_make_cuboid(3, depth + 1.0, 12, tool).ok());
-    EXPECT_TRUE(api_apply_transf(tool, translate_transf(vector(x0 + 1.5, -6.0 + (depth + 1.0) / 2.0, 0))).ok());
-    EXPECT_TRUE(api_subtract(tool, b).ok());
+    for (double side : {-1.0, 1.0}) {
+        if (side > 0.0 && !both_ends) break;
+        BODY* tool = nullptr;
+        EXPECT_TRUE(api_make_cuboid(3, depth + 1.0, 12, tool).ok());
+        EXPECT_TRUE(api_apply_transf(tool, translate_transf(vector(x0 + 1.5, side * (6.0 - (depth + 1.0) / 2.0), 0))).ok());
+        EXPECT_TRUE(api_subtract(tool, b).ok());
+    }
     return b;
+}
+
+// What a box notch takes of the round's material: over its depth, the part of the round's
+// section beyond x = x0, the integral of 1 - sqrt(1 - u^2) over u in [0, 1 - x0].
+double taken_by_box_notch(double x0, double depth) {
+    double u = 1.0 - x0;
+    return depth * (u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0);
+}
+
+// The rounded box-notched L: its counts, no edge without curve, the body check with its
+// volume, and the same after save and restore.
+void expect_rounded_box_notched_l(BODY* b, double volume, const body_counts& counts, const char* what) {
+    EXPECT_TRUE(count_body(b) == counts);
+    EXPECT_EQ(edges_without_geometry(b), 0);
+    expect_blended(b, volume, what, 1e-6);
+    expect_restored_alike(b, [&](BODY* copy) {
+        EXPECT_TRUE(count_body(copy) == counts);
+        EXPECT_NEAR(body_volume(copy), volume, 1e-6);
+    });
 }
 
 }  // namespace
 
-TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the_walks) {
+TEST_F(capping_complex_end, concave_round_ending_in_a_box_notch_is_capped_by_the_traced_search) {
     // The cap needs three faces: on the notch's back face, on its side wall (a turn round the
-    // vertex at the notch's inner corner) and on the end plane. The traced search's step across
-    // the base's top does not close (its one way on goes across the base's top, out to the
-    // region's boundary), so the walks along the faces' boundaries give the cap. The round adds
+    // vertex at the notch's inner corner) and on the end plane (a turn round the vertex where
+    // the side wall meets it). The traced search's first capping face, on the back face, runs
+    // on across the base's top to the wall and comes to the sheet short of the open coedge's
+    // far end; its side child at the inner corner turns onto the side wall, whose capping face
+    // is traced as a step of its own and laid in along the divider up the notch's edge line,
+    // cutting the back face's capping face there; the side wall's step turns likewise onto the
+    // end plane, whose capping face reaches the far end. The capping-body merge lays in the
+    // three faces, the walks are not needed. With "cap_preference" "min" the across child
+    // comes first: at the inner corner it goes on across the base's top and comes to nothing
+    // before the turn is tried; by default the turn is tried first and that across child is
+    // never expanded. The round adds
     // its section 1 - pi/4 along the whole length 10, less, over the notch's depth, the part of
-    // the section beyond x = x0: the integral of 1 - sqrt(1 - u^2) over u in [0, 1 - x0].
-    struct notch { double x0, depth; };
-    for (notch n : {notch{0.5, 1.5}, notch{0.5, 0.5}, notch{0.7, 1.5}}) {
-        SCOPED_TRACE(::testing::Message() << "notch at x = " << n.x0 << ", depth " << n.depth);
+    // the section beyond x = x0 (taken_by_box_notch).
+    struct notch { double x0, depth; const char* preference; };
+    for (notch n : {notch{0.5, 1.5, "old"}, notch{0.5, 0.5, "old"}, notch{0.7, 1.5, "old"}, notch{0.5, 1.5, "min"}}) {
+        SCOPED_TRACE(::testing::Message() << "notch at x = " << n.x0 << ", depth " << n.depth << ", " << n.preference);
         BODY* b = box_notched_l_shape(n.x0, n.depth);
         ASSERT_TRUE(count_body(b) == (body_counts{12, 30, 20}));
         double volume = body_volume(b);
         outcome got;
+        cap_preference_option.push(n.preference);
         std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, 1); });
+        cap_preference_option.pop();
         ASSERT_TRUE(got.ok()) << got.error_ident();
-        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 1);
-        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 1);
-        double u = 1.0 - n.x0;
-        double beyond = u - (u * std::sqrt(1.0 - u * u) + std::asin(u)) / 2.0;
-        double added = 10.0 * (1.0 - M_PI / 4.0) - n.depth * beyond;
-        EXPECT_TRUE(count_body(b) == (body_counts{13, 33, 22}));
-        EXPECT_EQ(edges_without_geometry(b), 0);
-        expect_blended(b, volume + added, "box-notched L", 1e-6);
-        expect_restored_alike(b, [&](BODY* copy) {
-            EXPECT_TRUE(count_body(copy) == (body_counts{13, 33, 22}));
-            EXPECT_NEAR(body_volume(copy), volume + added, 1e-6);
-        });
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+        // By default both corners turn round their vertex; with "min" the second corner's
+        // across child (up the divider to the round) comes first and the end plane's capping
+        // face is laid in from the far end as the next surface.
+        bool min = std::string(n.preference) == "min";
+        EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: its capping face laid in"), min ? 1 : 2);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), min ? 1 : 0);
+        EXPECT_EQ(occurrences(trace, "capping step along the boundary"), 0);
+        EXPECT_EQ(external_cap_state::live_count(), live_at_start);
+        char across_base[96];
+        std::snprintf(across_base, sizeof across_base, "from (%g, %g, 5) to (0, %g, 5)", n.x0, n.depth - 5.0, n.depth - 5.0);
+        size_t across = trace.find(across_base);
+        size_t turn = trace.find("capping step onto a face round the vertex");
+        if (min) {
+            EXPECT_NE(across, std::string::npos);
+            EXPECT_LT(across, turn);
+        } else {
+            EXPECT_EQ(across, std::string::npos);
+        }
+        expect_rounded_box_notched_l(b, volume + 10.0 * (1.0 - M_PI / 4.0) - taken_by_box_notch(n.x0, n.depth),
+                                     body_counts{13, 33, 22}, "box-notched L");
         delete_body(b);
     }
+}
+
+TEST_F(capping_complex_end, concave_round_between_two_box_notched_end_faces) {
+    // Both ends run into a box notch, the second the mirror image of the first: each cap turns
+    // round the vertices at its notch's two corners, from its back face onto its side wall and
+    // on onto its end plane, the search starting from the lower spring at either end, so the
+    // two ends' caps run opposite ways round the open coedges. The round adds its section along
+    // the whole length less what each notch takes.
+    const double x0 = 0.5, depth = 1.5;
+    BODY* b = box_notched_l_shape(x0, depth, true);
+    ASSERT_TRUE(count_body(b) == (body_counts{16, 42, 28}));
+    double volume = body_volume(b);
+    outcome got;
+    std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, 1); });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2);
+    EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+    EXPECT_EQ(occurrences(trace, "capping step onto a face round the vertex: its capping face laid in"), 4);
+    EXPECT_EQ(occurrences(trace, "capping step along the boundary"), 0);
+    EXPECT_EQ(external_cap_state::live_count(), live_at_start);
+    expect_rounded_box_notched_l(b, volume + 10.0 * (1.0 - M_PI / 4.0) - 2.0 * taken_by_box_notch(x0, depth),
+                                 body_counts{17, 45, 30}, "twice box-notched L");
+    delete_body(b);
 }

@@ -224,5 +224,15 @@ TEST(CappingSearch, OptionsAndTheBaseScorer) {
     bl_cap_box_factor_option.pop();
     cap_preference_option.push("new");
     EXPECT_FALSE(cap_preference_is_old());
+    EXPECT_FALSE(cap_preference_is_min());
+    cap_preference_option.pop();
+    EXPECT_FALSE(cap_preference_is_min());
+    // Four bytes with the terminating zero: "min" alone puts the across child first.
+    cap_preference_option.push("min");
+    EXPECT_TRUE(cap_preference_is_min());
+    EXPECT_FALSE(cap_preference_is_old());
+    cap_preference_option.pop();
+    cap_preference_option.push("minimum");
+    EXPECT_FALSE(cap_preference_is_min());
     cap_preference_option.pop();
 }

@@ -14,6 +14,8 @@ namespace {
 
 // Every removal takes one edge of the step body: the body cannot hold more.
 constexpr int dangling_removal_bound = 100000;
+// A loop of a capping face holds no more coedges than this.
+constexpr int ring_walk_bound = 100000;
 
 // One nested search from a root int_state at P: its solution, held once for the caller, or
 // null.
@@ -139,27 +141,29 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
 
 namespace {
 
+// Whether p lies on the edge's curve within the edge's range (its ends included).
+bool on_edge(EDGE* e, const position& p) {
+    if (near(e->start_pos(), p) || near(e->end_pos(), p)) return true;
+    if (e->geometry() == nullptr) return false;
+    const curve& cur = e->geometry()->equation();
+    if (!cur.test_point(p)) return false;
+    double t = cur.param(p);
+    if (e->sense() == REVERSED) t = -t;
+    if (cur.periodic() && cur.param_period() > 0.0) {
+        double period = cur.param_period();
+        for (int n = 0; t < e->start_param() - resnor && n < 64; ++n) t += period;
+        for (int n = 0; t > e->end_param() + resnor && n < 64; ++n) t -= period;
+    }
+    return t > e->start_param() - resnor && t < e->end_param() + resnor;
+}
+
 // The face across the edge of `on` that passes through p (at a vertex or inside it); null when
 // none does.
 FACE* face_across_at(FACE* on, const position& p) {
     FACE* found = nullptr;
     for_face_coedges(on, [&](COEDGE* c) {
         if (found != nullptr || c->partner() == nullptr || c->edge()->geometry() == nullptr) return;
-        EDGE* e = c->edge();
-        bool through = near(e->start_pos(), p) || near(e->end_pos(), p);
-        if (!through) {
-            const curve& cur = e->geometry()->equation();
-            if (!cur.test_point(p)) return;
-            double t = cur.param(p);
-            if (e->sense() == REVERSED) t = -t;
-            if (cur.periodic() && cur.param_period() > 0.0) {
-                double period = cur.param_period();
-                for (int n = 0; t < e->start_param() - resnor && n < 64; ++n) t += period;
-                for (int n = 0; t > e->end_param() + resnor && n < 64; ++n) t -= period;
-            }
-            through = t > e->start_param() - resnor && t < e->end_param() + resnor;
-        }
-        if (through) found = face_of(c->partner());
+        if (on_edge(c->edge(), p)) found = face_of(c->partner());
     });
     return found;
 }
@@ -190,6 +194,35 @@ COEDGE* capping_coedge_beside(BODY* body, FACE* surface_of, FACE* beside, FACE*&
 
 bool bare_single_loop(FACE* f) {
     return f != nullptr && f->geometry() == nullptr && f->loop() != nullptr && f->loop()->next() == nullptr;
+}
+
+// Loses the vertex's edge-face records whose record lies on the edge.
+void lose_vertex_records_on(VERTEX* v, EDGE* edge) {
+    for (ATTRIB* r = find_attrib(v, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;) {
+        ATTRIB* next = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE);
+        edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list();
+        if (rec != nullptr && rec->edge == edge) r->lose();
+        r = next;
+    }
+}
+
+// The step body's capping face N joins the shell of the capping sheet S's face `beside`, its
+// edges' records owned by S; the step body's emptied face without surface and the body go.
+void move_step_face_into(FACE* N, FACE* bare2, BODY* body2, FACE* beside, BODY* S) {
+    bare2->loop()->set_start(nullptr);
+    SHELL* shell = beside->shell();
+    extract_face(N, 0);
+    N->set_next(shell->face());
+    N->set_shell(shell);
+    shell->set_face(N);
+    remove_face(bare2);
+    for_face_coedges(N, [&](COEDGE* c) {
+        for (ATTRIB* r = find_attrib(c->edge(), ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;
+             r = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
+            for (edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list(); rec != nullptr; rec = rec->next)
+                if (rec->body == body2) rec->body = S;
+    });
+    delete_body(body2);
 }
 
 }  // namespace
@@ -264,31 +297,11 @@ COEDGE* capping_detail::cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE
         k->lose();
     }
     // Vertex records naming the old edge's records go with it.
-    for (VERTEX* v : {at_start, at_end})
-        for (ATTRIB* r = find_attrib(v, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;) {
-            ATTRIB* next = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE);
-            edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list();
-            if (rec != nullptr && rec->edge == old_edge) r->lose();
-            r = next;
-        }
+    for (VERTEX* v : {at_start, at_end}) lose_vertex_records_on(v, old_edge);
     old_edge->set_coedge(nullptr);
     old_edge->lose();
-    bare2->loop()->set_start(nullptr);
     // N joins the capping sheet's shell; what is left of the second step body goes.
-    SHELL* shell = bare1->shell();
-    extract_face(N, 0);
-    N->set_next(shell->face());
-    N->set_shell(shell);
-    shell->set_face(N);
-    remove_face(bare2);
-    // The records on N's edges are owned by the capping sheet now.
-    for_face_coedges(N, [&](COEDGE* c) {
-        for (ATTRIB* r = find_attrib(c->edge(), ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;
-             r = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
-            for (edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list(); rec != nullptr; rec = rec->next)
-                if (rec->body == body2) rec->body = S;
-    });
-    delete_body(body2);
+    move_step_face_into(N, bare2, body2, bare1, S);
     // The node stands on the coedge of N beside the blank whose partner follows the sheet-side
     // run's far end, so that the run is collected from the open coedge's start.
     BODY* sheet = info->sheet;
@@ -303,4 +316,147 @@ COEDGE* capping_detail::cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE
         if (on_sheet(run_end) && near(info->acwise ? run_end->end_pos() : run_end->start_pos(), far)) stand = c;
     });
     return stand != nullptr ? stand->partner() : nullptr;
+}
+
+namespace {
+
+// Where p lies on the loop of face K: at the start of a coedge (`at`), or inside one coedge's
+// edge (`inside`). False when neither.
+bool locate_on_loop(FACE* K, const position& p, COEDGE*& at, COEDGE*& inside) {
+    at = inside = nullptr;
+    for_face_coedges(K, [&](COEDGE* c) {
+        if (at != nullptr) return;
+        if (near(c->start_pos(), p))
+            at = c;
+        else if (inside == nullptr && !near(c->end_pos(), p) && on_edge(c->edge(), p))
+            inside = c;
+    });
+    if (at != nullptr) inside = nullptr;
+    return at != nullptr || inside != nullptr;
+}
+
+}  // namespace
+
+bool capping_detail::cap_lay_turned_face(external_cap_state* n) {
+    BODY* S = n->cap_sheet();
+    COEDGE* prev = n->prev_coedge();
+    if (S == nullptr || prev == nullptr || n->other_face() == nullptr || n->other_face()->geometry() == nullptr)
+        return false;
+    BODY* body2 = cap_make_step_body_on_blank(n);
+    if (body2 == nullptr) return false;
+    auto refuse = [&]() {
+        cap_delete_body(body2);
+        return false;
+    };
+    // The step body: one capping face W on the other face's surface, one face without surface
+    // whose loop holds exactly one coedge beside a capping face K of S (the divider).
+    FACE* W = nullptr;
+    FACE* bare2 = nullptr;
+    ENTITY_LIST faces;
+    get_faces(body2, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        FACE*& slot = f->geometry() != nullptr ? W : bare2;
+        if (slot != nullptr) return refuse();
+        slot = f;
+    }
+    if (W == nullptr || W->geometry() != n->other_face()->geometry() || !bare_single_loop(bare2)) return refuse();
+    COEDGE* d = nullptr;
+    int dividers = 0;
+    for_face_coedges(bare2, [&](COEDGE* c) {
+        if (ATT_CAP_INFO* ci = find_cap_att(c); ci != nullptr && body_of(ci->face()) == S) {
+            d = c;
+            ++dividers;
+        }
+    });
+    if (dividers != 1 || d->partner() == nullptr || face_of(d->partner()) != W || d->partner()->partner() != d ||
+        d->next() == d)
+        return refuse();
+    FACE* K = find_cap_att(d)->face();
+    // The divider takes the place, in K's loop, of the run of K from its start to its end: the
+    // run that does not hold the parent's coedge. K needs no parameter curves (the divider
+    // gets none), and the run's partners must run back beside it in S's face without surface.
+    if (K->geometry() == nullptr || K->geometry()->equation().parametric() || face_of(prev) != K) return refuse();
+    const position U = d->start_pos();
+    const position V = d->end_pos();
+    COEDGE *u_at, *u_in, *v_at, *v_in;
+    if (!locate_on_loop(K, U, u_at, u_in) || !locate_on_loop(K, V, v_at, v_in)) return refuse();
+    if (u_in != nullptr && u_in == v_in) return refuse();
+    COEDGE* first = u_at != nullptr ? u_at : u_in;
+    FACE* bare1 = face_of(first->partner());
+    if (!bare_single_loop(bare1)) return refuse();
+    bool closed = false;
+    int run = 0;
+    for (COEDGE* c = first; c != nullptr && run < ring_walk_bound; c = c->next(), ++run) {
+        if (c == prev) return refuse();
+        if (c->partner() == nullptr || c->partner()->partner() != c || face_of(c->partner()) != bare1) return refuse();
+        if (c == v_in || (v_at != nullptr && near(c->end_pos(), V))) {
+            closed = true;
+            break;
+        }
+        if (c->next() == first) break;
+    }
+    if (!closed) return refuse();
+
+    // From here the capping sheet changes. A point inside an edge of K becomes a vertex.
+    if (u_in != nullptr) first = cap_split_coedge(u_in, U, 1);
+    COEDGE* last = v_in;
+    if (v_in != nullptr) cap_split_coedge(v_in, V, 1);
+    std::vector<COEDGE*> dropped;
+    for (COEDGE* c = first; c != nullptr && static_cast<int>(dropped.size()) < ring_walk_bound; c = c->next()) {
+        dropped.push_back(c);
+        if (c == last || (last == nullptr && near(c->end_pos(), V))) break;
+    }
+    last = dropped.back();
+    VERTEX* vU = first->start();
+    VERTEX* vV = last->end();
+    cap_replace_vertex(d, vU, true);
+    cap_replace_vertex(d, vV, false);
+    COEDGE* before = first->previous();
+    COEDGE* after = last->next();
+    COEDGE* bp = last->partner()->previous();
+    COEDGE* bn = first->partner()->next();
+    COEDGE* first2 = d->next();
+    COEDGE* last2 = d->previous();
+    // S's face without surface: the step body's run beside the blank (from V to U) in place of
+    // the dropped run's partners.
+    LOOP* l1 = bare1->loop();
+    for (COEDGE* c = first2;; c = c->next()) {
+        c->set_owner(l1);
+        if (c == last2) break;
+    }
+    link(bp, first2);
+    link(last2, bn);
+    // K: the divider in place of the dropped run; it lies on K's own surface now.
+    LOOP* lk = first->loop();
+    d->set_owner(lk);
+    link(before, d);
+    link(d, after);
+    if (ATT_CAP_INFO* di = find_cap_att(d)) di->lose();
+    // The dropped run goes with its partners, its edges and the vertices inside it.
+    for (COEDGE* c : dropped) {
+        EDGE* e = c->edge();
+        COEDGE* p = c->partner();
+        if (lk->start() == c) lk->set_start(d);
+        if (l1->start() == p) l1->set_start(first2);
+        for (VERTEX* v : {vU, vV}) {
+            lose_vertex_records_on(v, e);
+            if (v->edge_linked(e)) v->delete_edge(e);
+        }
+        if (c != last) c->end()->lose();
+        for (COEDGE* k : {c, p}) {
+            k->set_next(nullptr);
+            k->set_previous(nullptr);
+            k->set_partner(nullptr);
+        }
+        e->set_coedge(nullptr);
+        c->lose();
+        p->lose();
+        e->lose();
+    }
+    for (VERTEX* v : {vU, vV})
+        if (!cap_vertex_reaches_edge(v, d->edge())) v->add_edge(d->edge());
+    reset_boxes(K);
+    move_step_face_into(W, bare2, body2, bare1, S);
+    return true;
 }

@@ -130,3 +130,8 @@ bool cap_preference_is_old() {
     // Up to four bytes, never past the value's end.
     return std::strncmp(v, "old", 4) == 0;
 }
+
+bool cap_preference_is_min() {
+    const char* v = cap_preference_option.string_value();
+    return v != nullptr && std::strncmp(v, "min", 4) == 0;
+}

@@ -32,6 +32,20 @@ FACE* capping_face(COEDGE* c, bool through_face) {
     return f;
 }
 
+// Links the children in order: with the default preference those whose other face is the
+// search's preferred face first, each group in its own order.
+cap_state* order_children(const std::vector<cap_state*>& children, const cap_info* info) {
+    std::vector<cap_state*> ordered;
+    FACE* preferred = cap_preference_is_old() ? info->preferred_face : nullptr;
+    if (preferred != nullptr)
+        for (cap_state* c : children)
+            if (c->other_face() == preferred) ordered.push_back(c);
+    for (cap_state* c : children)
+        if (preferred == nullptr || c->other_face() != preferred) ordered.push_back(c);
+    for (size_t i = 0; i + 1 < ordered.size(); ++i) ordered[i]->set_next(ordered[i + 1]);
+    return ordered.empty() ? nullptr : ordered.front();
+}
+
 }  // namespace
 
 BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
@@ -93,11 +107,23 @@ cap_state* external_cap_state::expand_along_sheet() {
         if (up->cap_sheet_ == nullptr || up->coedge() == nullptr) return nullptr;
         cap_sheet_ = cap_copy_capping_sheet(up->cap_sheet_, up->coedge(), prev_coedge_);
         if (cap_sheet_ == nullptr || prev_coedge_ == nullptr) return nullptr;
-        // The trace must go on from the parent's step: otherwise the step would need new
-        // capping faces, which this search does not draw below its root.
+        // The step goes on along the parent's capping face when the coedge after the parent's
+        // lies beside this node's other face; otherwise it needs a capping face of its own.
         COEDGE* c = prev_coedge_->partner();
         c = c == nullptr ? nullptr : acwise ? c->previous() : c->next();
-        if (c == nullptr || capping_face(c->partner(), true) != other_face()) return nullptr;
+        if (c == nullptr || c->partner() == nullptr) return nullptr;
+        if (capping_face(c->partner(), true) != other_face()) {
+            // Over blank faces the capping face on this node's other face is traced as its own
+            // step and laid into this node's copy of the capping sheet; along the sheet face
+            // the trace is the root's alone.
+            if (!traced_over_blank_ || body_of(face()) != info()->blank || body_of(other_face()) != info()->blank)
+                return nullptr;
+            bool laid = cap_lay_turned_face(this);
+            if (tracing(30))
+                vorn_fprintf(debug_file_ptr, "\ncapping step onto a face round the vertex: %s",
+                             laid ? "its capping face laid in" : "none");
+            if (!laid) return nullptr;
+        }
     }
     COEDGE* mine = cap_find_state_coedge(this);
     if (mine == nullptr || mine->partner() == nullptr) return nullptr;
@@ -135,11 +161,74 @@ cap_state* external_cap_state::expand_along_sheet() {
     FACE* G = capping_face(m->partner(), true);
     if (G == nullptr) return nullptr;
     // Along the sheet face the trace is univex: its one child goes on across F. Over a blank
-    // face the step's capping face goes on across F (the across child).
+    // face the step's capping face goes on across F (the across child), after the side
+    // children: the faces round the far end onto which the cap may turn.
     if (!im->univex() && !traced_over_blank_) return nullptr;
-    auto* child = new external_cap_state(far_end_, F, G, info(), this, search_);
-    child->traced_over_blank_ = traced_over_blank_;
-    return child;
+    auto make = [&](FACE* f, FACE* g) {
+        auto* child = new external_cap_state(far_end_, f, g, info(), this, search_);
+        child->traced_over_blank_ = traced_over_blank_;
+        return child;
+    };
+    if (im->univex()) return make(F, G);
+    std::vector<cap_state*> children;
+    for (COEDGE* k : side_candidates(mine, im, G)) children.push_back(make(face_of(k->partner()), face_of(k)));
+    cap_state* across = make(F, G);
+    if (cap_preference_is_min())
+        children.insert(children.begin(), across);
+    else
+        children.push_back(across);
+    return order_children(children, info());
+}
+
+// The side candidates of a step that is not univex: the coedges met walking round the far end
+// of the node's coedge from the blank boundary coedge its record there names (round the
+// vertex there, or across the edge when the point lies inside one), in walk order. Each one's
+// face is a face the cap may turn onto, the face across it the face the next capping edge is
+// cut along. Skipped: the face across the next coedge (G) and the node's other face, an edge
+// without the convexity opposite to the cap's or smooth or a cusp, the edge where the next
+// coedge's curve starts, and the faces of the node and its ancestors.
+std::vector<COEDGE*> external_cap_state::side_candidates(COEDGE* mine, ATT_CAP_INFO* im, FACE* G) const {
+    std::vector<COEDGE*> found;
+    int acwise = info()->acwise;
+    ATT_CAP_INFO* i = find_cap_att(mine->partner());
+    const face_face_int* r = i == nullptr ? nullptr : acwise ? i->start_ff_int() : i->end_ff_int();
+    if (r == nullptr || r->coedge1 == nullptr || r->coedge2 == nullptr) return found;
+    bool at_vertex = !(r->coedge1 == r->coedge2 && r->edge_param == r->edge_param2);
+    COEDGE* k0 = acwise ? r->coedge1 : r->coedge2;
+    int wanted = info()->convex ? cap_cvx_concave : cap_cvx_convex;
+    COEDGE* coi = im->coi_coedge();
+    COEDGE* k = k0;
+    for (int n = 0; n < ring_walk_bound; ++n) {
+        COEDGE* p = k->partner();
+        if (p == nullptr) {
+            if (!at_vertex) break;
+            // An open boundary: round the vertex the other way to the coedge without partner.
+            p = k;
+            for (int m = 0; m < ring_walk_bound; ++m) {
+                COEDGE* q = acwise ? p->next() : p->previous();
+                if (q == nullptr || q->partner() == nullptr) {
+                    p = q;
+                    break;
+                }
+                p = q->partner();
+            }
+            if (p == nullptr) break;
+        }
+        if (at_vertex) p = acwise ? p->previous() : p->next();
+        if (p == nullptr || p == k0) break;
+        k = p;
+        FACE* kf = face_of(k);
+        if (kf == nullptr || kf == G || kf == other_face() || k->partner() == nullptr) continue;
+        int bits = cap_edge_convexity(k->edge());
+        if ((bits & wanted) == 0 || (bits & (cap_cvx_smooth | cap_cvx_cusp)) != 0) continue;
+        if (coi != nullptr && coi->edge() == k->edge()) continue;
+        bool on_path = false;
+        for (const dfs_state* a = this; a != nullptr && !on_path; a = a->parent())
+            on_path = static_cast<const cap_state*>(a)->face() == kf;
+        if (on_path) continue;
+        found.push_back(k);
+    }
+    return found;
 }
 
 // Whether the trace that comes back to the sheet face at m closes the cap: the record where it

@@ -12,6 +12,8 @@ namespace capping_detail {
 
 namespace {
 
+int live_states = 0;
+
 // A touch of a curve and a surface of unit size is found within about the square root of
 // resabs of the true point; ten times that keeps a second crossing apart from the touch.
 const double touch_separation = 10.0 * std::sqrt(resabs);
@@ -74,11 +76,16 @@ void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p) {
 
 external_cap_state::external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info,
                                        cap_state* parent, open_cap_search* search, int along, bool beyond)
-    : cap_state(p, face, other_face, info, parent), search_(search), along_(along), beyond_(beyond) {}
+    : cap_state(p, face, other_face, info, parent), search_(search), along_(along), beyond_(beyond) {
+    ++live_states;
+}
 
 external_cap_state::~external_cap_state() {
+    --live_states;
     if (cap_sheet_ != nullptr) cap_delete_body(cap_sheet_);
 }
+
+int external_cap_state::live_count() { return live_states; }
 
 int external_cap_state::solution() {
     children();
@@ -108,7 +115,10 @@ cap_state* external_cap_state::get_children() {
         fork_ = true;
         cap_state* walks = fork_both_ways();
         if (traced == nullptr) return walks;
-        traced->set_next(walks);
+        // The walks come after the last of the traced step's children.
+        cap_state* last = traced;
+        while (last->next() != nullptr) last = last->next();
+        last->set_next(walks);
         return traced;
     }
     if (along_ == 0) {

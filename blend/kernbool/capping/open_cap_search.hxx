@@ -90,6 +90,13 @@ BODY* cap_make_step_body_on_blank(external_cap_state* n);
 // at the far end, S (the node's own copy, which goes with the node) keeps it.
 COEDGE* cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE* beyond, FACE* divided, cap_info* info,
                                   const position& far);
+// The general step below the root over blank faces: n's other face is not the face across its
+// parent's coedge (a turn round the vertex at n's P), so n's capping face on its other face is
+// traced as a step body of its own (with n's capping sheet as the existing one) and laid into
+// n's capping sheet: the step body's coedge beside a capping face of the sheet (the divider
+// from P) takes the place of the run of that capping face beyond it, which goes. False, with
+// the capping sheet unchanged, when the face cannot be traced or laid in so.
+bool cap_lay_turned_face(external_cap_state* n);
 // The face across k's edge when it lies on the same surface as k's face, facing the same way
 // at `at` (the edge between them is no boundary of a cap on that surface); else null.
 FACE* same_surface_beyond(COEDGE* k, const position& at);
