@@ -710,6 +710,16 @@ std::string check_success(BODY* body, convexity common, int euler_before, const 
     if (check == "Euler's formula fails")
         check += " (V - E + F - (L - F) = " + std::to_string(euler) + ", " + std::to_string(euler_before) + " before)";
     if (!check.empty()) fault("body check: " + check);
+    // Every face bounded, of an area measured to an accuracy.
+    for (FACE* f : faces_of(body)) {
+        double area = 0, accuracy = 0;
+        const outcome measured = api_ent_area(f, 1e-6, area, accuracy);
+        if (!get_face_box(f).finite() || !measured.ok() || !(accuracy >= 0 && accuracy < 1e-3) || !(area > 0)) {
+            fault(std::string("a ") + f->geometry()->equation().type_name() + " face of area " + number(area) + " (accuracy " +
+                  number(accuracy) + (get_face_box(f).finite() ? ")" : ") and an infinite box"));
+            break;
+        }
+    }
     std::string where;
     if (edges_off_faces(body, where) > 0) fault("edge off its face: " + where);
     if (const pcurve_coverage_report pc = check_pcurve_coverage(body); !pc.sound()) {
@@ -717,8 +727,8 @@ std::string check_success(BODY* body, convexity common, int euler_before, const 
         if (std::getenv("RONDIX_BLEND_DEBUG") != nullptr) debug_pcurves(body);
     }
     const volume_reading after = read_volume(body);
-    if (!after.ok) {
-        fault("volume not measured");
+    if (!after.ok || !std::isfinite(after.error)) {
+        fault("volume not measured to an accuracy: " + number(after.value) + " within " + number(after.error));
         return faults;
     }
     // Save and restore, both forms: the same bytes again and the same volume.
