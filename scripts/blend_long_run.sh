@@ -3,17 +3,19 @@
 # the rondix test program's random blend run, then prints the table by request kind (cases,
 # succeeded, made with pcurves off, refused, wrong, changed, checked against a closed form, seconds) summed over the
 # chunks, and every case that came out wrong or changed the body on a refusal.
-# Usage: scripts/blend_long_run.sh [build directory] [parallel jobs] [cases] [cases per chunk]
+# Usage: scripts/blend_long_run.sh [build directory] [parallel jobs] [cases] [cases per chunk] [first case]
 set -eu
 build=${1:-build}
 jobs=${2:-4}
 cases=${3:-1000}
 chunk=${4:-50}
+first=${5:-0}
 program="$build/tests/rondix_tests"
 out=$(mktemp -d)
-from=0
-while [ "$from" -lt "$cases" ]; do
-    n=$chunk; [ $(( from + n )) -gt "$cases" ] && n=$(( cases - from ))
+from=$first
+end=$(( first + cases ))
+while [ "$from" -lt "$end" ]; do
+    n=$chunk; [ $(( from + n )) -gt "$end" ] && n=$(( end - from ))
     echo "$from $n"
     from=$(( from + n ))
 done | xargs -P "$jobs" -L 1 sh -c \

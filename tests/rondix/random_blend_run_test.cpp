@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "blended_body_checks.hxx"
+#include "body_counts.hxx"
 #include "body_volume.hxx"
 #include "mass_checks.hxx"
 #include "faceting_checks.hxx"
@@ -265,9 +266,7 @@ BODY* make_model(const model_spec& m) {
 // ---------------------------------------------------------------------------------------------
 // Geometry read independently of the blender.
 
-position edge_point(const EDGE* e, double t) {
-    return e->geometry()->equation().eval_position(e->sense() == REVERSED ? -t : t);
-}
+using pcurve_check_detail::edge_point;
 vector edge_direction(const EDGE* e, double t) {
     const unit_vector d = e->geometry()->equation().eval_direction(e->sense() == REVERSED ? -t : t);
     return e->sense() == REVERSED ? -1.0 * d : vector(d);
@@ -592,12 +591,10 @@ double edges_off_faces(BODY* body, std::string& where) {
 
 // V - E + F - (L - F), which is 2 - 2g for a closed body of genus g.
 int euler_characteristic(BODY* body) {
-    ENTITY_LIST faces, edges, vertices, loops;
-    get_faces(body, faces);
-    get_edges(body, edges);
-    get_vertices(body, vertices);
+    const body_counts c = count_body(body);
+    ENTITY_LIST loops;
     get_loops(body, loops);
-    return vertices.count() - edges.count() + faces.count() - (loops.count() - faces.count());
+    return c.vertices - c.edges + c.faces - (loops.iteration_count() - c.faces);
 }
 
 void debug_pcurves(BODY* body) {
@@ -689,7 +686,7 @@ struct case_result {
     bool closed_form = false;
     std::string faults;  // what was wrong, for the report
     std::string name;
-    double seconds = 0;
+    double seconds = 0, blend_seconds = 0;  // the whole case's, the blend's alone
 };
 
 // The checks of a body a blend reports made; empty when every one passes.
@@ -849,7 +846,9 @@ case_result run_case(int index, std::mt19937_64& random, bool run) {
     const int euler_before = euler_characteristic(body);
     const std::string bytes_before = body_bytes(body);
     std::string refused_bytes = bytes_before;
+    const auto asked = std::chrono::steady_clock::now();
     const outcome got = apply_request(r, body, refused_bytes);
+    result.blend_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
     if (got.ok()) {
         std::string pcurve_fault, mesh_fault;
         result.faults =
@@ -921,10 +920,10 @@ void run_cases(int from, int to, int only, bool verbose, std::map<request_kind, 
         case verdict::changed: ++row.changed; break;
         case verdict::skipped: break;
         }
-        if (verbose) std::printf("  %s: %s %.3f s%s%s\n", c.name.c_str(),
+        if (verbose) std::printf("  %s: %s %.3f s (the blend %.3f s)%s%s\n", c.name.c_str(),
                                  c.how == verdict::succeeded ? "made" : c.how == verdict::pcurves_off ? "made, pcurves off"
                                  : c.how == verdict::refused ? "refused" : "WRONG",
-                                 c.seconds, c.faults.empty() ? "" : ": ", c.faults.c_str());
+                                 c.seconds, c.blend_seconds, c.faults.empty() ? "" : ": ", c.faults.c_str());
         EXPECT_TRUE(c.how == verdict::succeeded || c.how == verdict::pcurves_off || c.how == verdict::refused)
             << c.name << ": " << c.faults;
     }
