@@ -148,3 +148,65 @@ TEST(blend_result_edges, a_face_discarded_whole_on_the_wrong_side_of_the_result_
 }
 
 }  // namespace
+
+namespace {
+
+// A block 10.26 x 10.30 x 4.09 with the four edges of its +x face rounded by 1.647; the edge
+// along x at the foot of its +y face then ends where the bottom and the +y face run on
+// tangentially into the rounds of the +x face.
+struct rounded_end_block {
+    BODY* body = nullptr;
+    rounded_end_block() {
+        EXPECT_TRUE(api_make_cuboid(10.2597, 10.2986, 4.09434, body).ok());
+        ENTITY_LIST edges, around;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (std::fabs(e->start_pos().x() - 5.12985) < 1e-4 && std::fabs(e->end_pos().x() - 5.12985) < 1e-4) around.add(e);
+        }
+        EXPECT_EQ(around.count(), 4);
+        const outcome made = api_blend_edges(around, 1.64705);
+        EXPECT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
+    }
+    ~rounded_end_block() {
+        if (body != nullptr) body->lose();
+        flush_lost_entities();
+    }
+    EDGE* foot_of_the_y_face() const {
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            const position a = e->start_pos(), b = e->end_pos();
+            if (std::fabs(a.y() - 5.1493) < 1e-3 && std::fabs(b.y() - 5.1493) < 1e-3 && std::fabs(a.z() + 2.04717) < 1e-4 &&
+                std::fabs(b.z() + 2.04717) < 1e-4)
+                return e;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// A round of 0.06 on that edge was made with its cap across the rounds of the +x face taken
+// round the back of its cylinder: its one loop wound once round the cylinder, which leaves the
+// face the unbounded part of the cylinder beyond it (no area, an infinite box, the mass
+// properties of no accuracy and the faceting refused). Every face the blend changes must be
+// bounded; the round is refused, the body as it was.
+TEST(blend_result_edges, a_changed_face_left_unbounded_by_its_loops_is_refused) {
+    started_blending blending;
+    rounded_end_block block;
+    EDGE* edge = block.foot_of_the_y_face();
+    ASSERT_NE(edge, nullptr);
+    ENTITY_LIST list;
+    list.add(edge);
+    const body_counts before = count_body(block.body);
+    const outcome got = api_blend_edges(list, 0.0603159);
+    ENTITY_LIST faces;
+    get_faces(block.body, faces);
+    for (int i = 0; i < faces.count(); ++i) EXPECT_TRUE(get_face_box(static_cast<FACE*>(faces[i])).finite()) << "face " << i;
+    if (got.ok()) return;
+    EXPECT_STREQ(got.error_ident(), "API_FAILED");
+    EXPECT_EQ(got.detail(), "blend result: a face its loops leave unbounded");
+    EXPECT_EQ(count_body(block.body), before);
+}

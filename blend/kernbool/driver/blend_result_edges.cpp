@@ -67,6 +67,12 @@ void blend_result_edges::check_changed_faces(BODY* body) const {
         if (!has_new_edge(face, before_)) continue;
         if (const face_loops_fault_kind fault = face_loops_fault(face).fault; fault != face_loops_sound)
             sys_error(kernel_api_errmod.message_code(0), std::string("blend result: ") + face_loops_fault_text(fault));
+        // A solid's face is bounded. Loops whose turns round a surface's closed direction do not
+        // cancel leave the face the unbounded part of the surface beyond them (a cap taken round
+        // the back of a round's cylinder), and the face's box, found afresh, is then infinite.
+        reset_boxes(face);
+        if (!get_face_box(face).finite())
+            sys_error(kernel_api_errmod.message_code(0), "blend result: a face its loops leave unbounded");
     }
 }
 

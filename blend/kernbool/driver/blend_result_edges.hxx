@@ -24,7 +24,8 @@ public:
     void check_new_edges(BODY* body) const;
     // Raises the same failure when a face of the body with an edge that was not there before
     // (a face the blend made or trimmed) has loops that meet, a loop inside one of its holes or
-    // a loop outside its outer loop (crossor's face_loops_fault).
+    // a loop outside its outer loop (crossor's face_loops_fault), or loops that leave it
+    // unbounded (its box infinite).
     void check_changed_faces(BODY* body) const;
 
 private:

@@ -224,6 +224,35 @@ vector side_direction(const point_cur& spring) {
     return unit_vector(n_aux * (c.normal() * c.major_axis()));
 }
 
+// Turns the cone to face as the plane between straight springs does (chamfer_plane): along
+// the right spring's direction d (the left's where the right is a point), its normal at the
+// middle of a section is d x (left - right). The signs of the cone's angle follow the springs'
+// side directions, which do not tell which way the chamfer faces: a cylinder's chamfered top
+// edge came out facing into the body.
+void face_as_chamfer_plane(cone& made, const point_cur& l, const point_cur& r) {
+    const bool right_circle = !r.is_point();
+    const auto& circle = static_cast<const ellipse&>(*(right_circle ? r.cur() : l.cur()));
+    const position on_circle = circle.eval_position(0.0);
+    const vector along = circle.eval_direction(0.0);
+    // The other spring's point in the section through the axis and `on_circle`.
+    position other;
+    const point_cur& second = right_circle ? l : r;
+    if (second.is_point()) {
+        other = second.pos();
+    } else {
+        const auto& c2 = static_cast<const ellipse&>(*second.cur());
+        vector radial = on_circle - c2.centre();
+        radial = radial - (radial % c2.normal()) * c2.normal();
+        if (radial.len() < resabs) return;
+        other = c2.centre() + c2.major_radius() * unit_vector(radial);
+    }
+    const position left = right_circle ? other : on_circle;
+    const position right = right_circle ? on_circle : other;
+    const vector wanted = along * (left - right);
+    if (wanted.len() < resabs * resabs) return;
+    if (made.point_normal(interpolate(0.5, left, right)) % wanted < 0.0) made.negate();
+}
+
 // The cone between coaxial springs (one may be a point on the other's axis).
 surface* chamfer_cone(const ATTRIB_CONST_CHAMFER* att, const point_cur& l, const point_cur& r) {
     vector a, g, v;
@@ -273,7 +302,9 @@ surface* chamfer_cone(const ATTRIB_CONST_CHAMFER* att, const point_cur& l, const
     if (v % base.major_axis() < 0) cosine = -cosine;
     double sine = std::fabs(unit_vector(g - a) % unit_vector(g));
     if ((g % base.major_axis() >= 0) != (cosine >= 0)) sine = -sine;
-    return new cone(base.centre(), base.normal(), base.major_axis(), 1.0, sine, cosine);
+    auto* made = new cone(base.centre(), base.normal(), base.major_axis(), 1.0, sine, cosine);
+    face_as_chamfer_plane(*made, l, r);
+    return made;
 }
 
 }  // namespace
