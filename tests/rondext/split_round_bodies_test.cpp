@@ -343,6 +343,66 @@ TEST(SplitRoundBodies, FixWhoseSecondStageFailsLeavesTheBodyAsItWas) {
 }
 
 namespace {
+// The next stage as the library makes it, after the fix of another body has been run from within
+// this hook, once: a fix run while the first one's next stage waits.
+BODY* fixed_meanwhile = nullptr;
+bool meanwhile_ran = false;
+outcome meanwhile_outcome;
+int fix_another_body_then_next_stage(BODY* blank) {
+    if (!meanwhile_ran) {
+        meanwhile_ran = true;
+        meanwhile_outcome = fix_blends_of(fixed_meanwhile);
+    }
+    return rondext_next_stage(blank);
+}
+}  // namespace
+
+// The split round's next stage belongs to its fix: another block fixed while it waits (from the
+// next-stage hook, between the first piece and the second) neither drops it (its cleanup finds no
+// split of its own) nor takes its place (a split round of its own, whose stage is made by that
+// fix). Both blocks come out whole; before, the first block kept only its corner piece, reported
+// made.
+TEST(SplitRoundBodies, FixRunWhileAnotherFixsStageWaitsLeavesThatStageToItsFix) {
+    for (const bool meanwhile_splits : {false, true}) {
+        SCOPED_TRACE(meanwhile_splits ? "a split round meanwhile" : "a plain round meanwhile");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        block other(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                        bl_convexity_convex, position(5, 4, 6), 5.0)
+                        .ok());
+        if (meanwhile_splits)
+            ASSERT_TRUE(api_set_ee_cr_blend(other.body, other.edge_at(position(5, 0, 10)),
+                                            other.face_at(position(5, 8, 5)), bl_convexity_convex, position(5, 4, 6),
+                                            5.0)
+                            .ok());
+        else
+            ASSERT_TRUE(api_set_ee_cr_blend(other.body, other.edge_at(position(5, 0, 10)),
+                                            other.edge_at(position(5, 8, 10)), bl_convexity_concave,
+                                            position(5, 4, 20), 5.0)
+                            .ok());
+        const rondext_next_stage_fn installed = rondext_next_stage_function;
+        rondext_next_stage_function = &fix_another_body_then_next_stage;
+        fixed_meanwhile = other.body;
+        meanwhile_ran = false;
+        const outcome fixed = fix_blends_of(b.body);
+        rondext_next_stage_function = installed;
+        EXPECT_TRUE(meanwhile_ran);
+        ASSERT_TRUE(meanwhile_outcome.ok()) << meanwhile_outcome.error_ident() << " " << meanwhile_outcome.detail();
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        expect_rounded_block(b.body);
+        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        if (meanwhile_splits) {
+            expect_rounded_block(other.body);
+        } else {
+            const double arc = 2.0 * std::asin(0.8);
+            EXPECT_NEAR(body_volume(other.body), 800.0 - 10.0 * 12.5 * (arc - std::sin(arc)), 1e-6);
+            EXPECT_EQ(count_body(other.body), (body_counts{6, 12, 8}));
+        }
+        EXPECT_FALSE(split_stage_waiting());
+    }
+}
+
+namespace {
 
 // The change of the sections along x in [0, 10] whose radius runs linearly from r0 to r1, each
 // section given by `area(r)` (midpoint sums).
