@@ -200,6 +200,9 @@ void fix_blends(const ENTITY_LIST& ents) {
     edges_before.check_new_edges(blank);
     edges_before.check_changed_faces(blank);
     discarded.check(blank);
+    // Edges the blend leaves off their faces (fitted springs, patches and sheets beside exact
+    // faces) record how far, so that checks and later operations see the truth.
+    edges_before.record_new_edge_tolerances(blank);
     // A made round takes its edge away with it: an edge that still carries its blend was not
     // blended, and the call must not report it made.
     blends.init();
