@@ -47,7 +47,7 @@ SOLCORE_API void set_tolerance(ENTITY* edge_or_vertex, double tolerance);
 // distance to each surface over the edge's range, sampled at `samples` points and refined about
 // each sampled peak near the largest (a fitted curve strays between its fit points). 0 for an
 // edge without a curve or without faces.
-SOLCORE_API double edge_gap_from_faces(const EDGE* edge, int samples = 129);
+SOLCORE_API double edge_gap_from_faces(const EDGE* edge, int samples = 65);
 // How far the vertex's point lies from the ends of the edge's curve that end at it (0 when the
 // edge has no curve or does not end there).
 SOLCORE_API double vertex_gap_from_edge(const VERTEX* vertex, const EDGE* edge);

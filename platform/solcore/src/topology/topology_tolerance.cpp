@@ -83,9 +83,14 @@ position edge_point(const EDGE* edge, double t) {
     return p;
 }
 
-double gap_from(const surface& s, const position& p) {
+// The distance from p to the surface. Each inversion starts from the parameters of the last
+// (`near`), as the points run along the curve: a fitted patch's inversion is dear from nowhere.
+double gap_from(const surface& s, const position& p, par_pos& near, bool& have_near) {
     position foot;
-    s.point_perp(p, foot);
+    par_pos found;
+    s.point_perp(p, foot, have_near ? &near : nullptr, &found);
+    near = found;
+    have_near = true;
     return (foot - p).len();
 }
 
@@ -96,7 +101,9 @@ double gap_from(const surface& s, const position& p) {
 double curve_gap_from(const EDGE* edge, const surface& s, int samples) {
     const double a = edge->start_param(), b = edge->end_param();
     const int n = std::max(samples, 3) - 1;
-    auto at = [&](double t) { return gap_from(s, edge_point(edge, t)); };
+    par_pos near;
+    bool have_near = false;
+    auto at = [&](double t) { return gap_from(s, edge_point(edge, t), near, have_near); };
     auto param = [&](int i) { return a + (b - a) * i / n; };
     std::vector<double> g(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) g[static_cast<std::size_t>(i)] = at(param(i));
@@ -104,14 +111,12 @@ double curve_gap_from(const EDGE* edge, const surface& s, int samples) {
     // Beside the ends a curve meets the corners of the faces' surfaces (a fitted patch's corner,
     // a spline's boundary), where a gap can rise within a small fraction of the range: the first
     // and last spans are sampled finely too.
-    for (int k = 1; k < 32; ++k) {
-        const double f = k / (32.0 * n);
-        worst = std::max({worst, at(a + (b - a) * f), at(b - (b - a) * f)});
-    }
+    for (int k = 1; k < 16; ++k) worst = std::max(worst, at(a + (b - a) * k / (16.0 * n)));
+    for (int k = 1; k < 16; ++k) worst = std::max(worst, at(b - (b - a) * k / (16.0 * n)));
     if (worst <= 0.0) return 0.0;
     const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
     int refined = 0;
-    for (int i = 0; i <= n && refined < 16; ++i) {
+    for (int i = 0; i <= n && refined < 8; ++i) {
         const double gi = g[static_cast<std::size_t>(i)];
         const bool peak = (i == 0 || gi >= g[static_cast<std::size_t>(i - 1)]) && (i == n || gi >= g[static_cast<std::size_t>(i + 1)]);
         if (!peak || gi < 0.5 * worst) continue;
@@ -119,7 +124,9 @@ double curve_gap_from(const EDGE* edge, const surface& s, int samples) {
         double lo = param(std::max(i - 1, 0)), hi = param(std::min(i + 1, n));
         double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
         double g1 = at(x1), g2 = at(x2);
-        for (int k = 0; k < 30 && hi - lo > 1e-12 * (std::fabs(a) + std::fabs(b) + 1.0); ++k) {
+        // The gap is smooth near its peak: a dozen steps (the bracket down to 0.3% of two spans)
+        // leave it within a part in 1e5 of the peak's height.
+        for (int k = 0; k < 12 && hi - lo > 1e-12 * (std::fabs(a) + std::fabs(b) + 1.0); ++k) {
             if (g1 > g2) {
                 hi = x2, x2 = x1, g2 = g1;
                 x1 = hi - ratio * (hi - lo);
