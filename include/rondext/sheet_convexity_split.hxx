@@ -41,14 +41,18 @@ RONDEXT_API EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& spl
 // beside other blends, once they are made); 0 otherwise. BL_NOT_IMPLEM where the piece does not
 // roll the round's ball, or the other blends changed what the round put off rests on.
 RONDEXT_API int rondext_next_stage(BODY* blank);
+// The next stage belongs to the fix that split (the blending driver's `current_blend_fix`): the
+// functions below see only the stage of the fix under way, and a stage whose fix has ended unmade
+// is dropped.
 // Called by the cleanup hook with each request it removes from the blank: 1 where the request
 // is the split round whose next stage waits, which is then confirmed for the end of the fix.
 RONDEXT_API int confirm_split_stage(BODY* blank, const ENTITY* request);
-// Drops the next stage waiting (the cleanup hook found no request that made it: a fix that
-// failed after the split left it behind).
-RONDEXT_API void drop_split_stage();
+// Drops the next stage the fix under way keeps for the blank (the cleanup hook found no request
+// that made it: a fix that failed after the split left it behind), and every stage whose fix
+// has ended.
+RONDEXT_API void drop_split_stage(const BODY* blank);
 // Drops the next stage waiting when `request` is the round that split (its split rolled back
 // with a failed fix): the stage's radius objects are released with it.
 RONDEXT_API void drop_split_stage_of(const ENTITY* request);
-// Whether a next stage waits (for tests: none after a fix that failed).
+// Whether a next stage waits, of any fix (for tests: none after a fix that failed).
 RONDEXT_API bool split_stage_waiting();

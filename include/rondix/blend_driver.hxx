@@ -26,6 +26,12 @@ class module_debug;
 // yields no blended body, before anything is made; a completion stopped by the stop hook
 // raises kernel_api_errmod entry 0 (the caller's frame rolls the model back).
 RONDIX_API void fix_blends(const ENTITY_LIST& ents);
+// The number of the innermost fix_blends call under way (0 outside every fix): each call, the
+// next stage's included, has its own for as long as it runs, so that what a blend keeps for the
+// rest of its fix (rondext's split round's next stage) belongs to that fix alone.
+RONDIX_API int current_blend_fix();
+// Whether the fix of that number is still under way (0: never).
+RONDIX_API bool blend_fix_running(int fix);
 // Stage one alone over a list of blend attributes: the sheet.
 RONDIX_API BODY* make_blend_sheet(ENTITY_LIST& blends);
 // Stage two alone: the intersection graph of the sheet with the blank.

@@ -37,7 +37,7 @@ void rondext_cleanup_blank_body(BODY* body) {
         split_here = confirm_split_stage(body, blend) != 0 || split_here;
         blend->lose();
     }
-    if (!split_here) drop_split_stage();
+    if (!split_here) drop_split_stage(body);
     for (LUMP* lump = body->lump(); lump; lump = lump->next())
         for (SHELL* shell = lump->shell(); shell; shell = shell->next())
             for (FACE* face = shell->first_face(); face; face = face->next_face()) {

@@ -18,6 +18,7 @@
 #include "rondext/const_radius_blend.hxx"
 #include "rondext/supports.hxx"
 #include "rondext/var_radius_blend.hxx"
+#include "rondix/blend_driver.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
@@ -234,12 +235,15 @@ struct rest_print {
     }
 };
 
-// The second piece of a round split by the fix under way: what it is asked with and where it
-// rests once the first piece is made. Values only, never entities: a fix that fails rolls back
-// every entity it made, and the stage waiting is then dropped (the request's roll back, or the
-// next cleanup).
+// The second piece of a round split by a fix: what it is asked with and where it rests once the
+// first piece is made. Values only, never entities: a fix that fails rolls back every entity it
+// made, and the stage is then dropped (the request's roll back, or the next cleanup). Each stage
+// belongs to the fix that split (the blending driver's number for it): only that fix's cleanup
+// confirms or drops it and only its next stage makes it, so a fix run meanwhile (of another body,
+// from a hook) neither takes nor loses it; a stage whose fix has ended unmade is dropped.
 struct waiting_stage {
     int serial = 0;  // 0: none waits
+    int fix = 0;     // the fix that split
     const ENTITY* request = nullptr;
     BODY* blank = nullptr;
     bool confirmed = false;
@@ -254,13 +258,38 @@ struct waiting_stage {
     position crossed_at;  // a point inside the crossed face
     rest_print first_print, second_print, crossed_print;
 };
-waiting_stage waiting;
+std::vector<waiting_stage> waiting;
 int last_serial = 0;
+
+// Drops the stages whose fix has ended (a fix that failed and was not rolled back through the
+// request, or one whose pieces were made outside a fix).
+void drop_ended_stages() {
+    std::erase_if(waiting, [](const waiting_stage& w) { return !blend_fix_running(w.fix); });
+}
+
+// The stage the fix under way keeps for the blank, or null.
+waiting_stage* stage_of_fix(const BODY* blank) {
+    const int fix = current_blend_fix();
+    for (waiting_stage& w : waiting)
+        if (w.fix != 0 && w.fix == fix && w.blank == blank) return &w;
+    return nullptr;
+}
+
+// Keeps the stage for the fix under way. A fix holds one: a second round of the same fix to wait
+// (two split rounds beside each other) is refused, since one of them would be left unmade.
+int keep_stage(waiting_stage stage) {
+    drop_ended_stages();
+    if (stage_of_fix(stage.blank) != nullptr) not_covered("another round of the fix already waits as its next stage");
+    const int serial = stage.serial;
+    waiting.push_back(std::move(stage));
+    return serial;
+}
 
 // A new stage for the request, numbered after the last: what the round is asked with.
 waiting_stage stage_of(ATT_BL_ENT_ENT* request) {
     waiting_stage stage;
     stage.serial = ++last_serial;
+    stage.fix = current_blend_fix();
     stage.request = request;
     stage.blank = static_cast<BODY*>(request->owner());
     stage.convexity = request->convexity();
@@ -296,17 +325,18 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
         // Beside other blends: the round is put off until they are made, and made (and split)
         // by the fix's next stage, where it is alone; the others must leave its edge, its face
         // and the face it crosses as they were.
-        waiting = stage_of(this);
-        waiting.whole = true;
-        waiting.first = on_edge == first ? at_edge : at_face;
-        waiting.second = on_edge == first ? at_face : at_edge;
-        waiting.first_print = rest_print::of(first->entity());
-        waiting.second_print = rest_print::of(second->entity());
-        waiting.crossed_at = crossing_middle;
-        waiting.crossed_print = rest_print::of(split.crossed);
-        waiting.on_sheet = {edge_contact, crossing_middle, face_contact};
+        waiting_stage stage = stage_of(this);
+        stage.whole = true;
+        stage.first = on_edge == first ? at_edge : at_face;
+        stage.second = on_edge == first ? at_face : at_edge;
+        stage.first_print = rest_print::of(first->entity());
+        stage.second_print = rest_print::of(second->entity());
+        stage.crossed_at = crossing_middle;
+        stage.crossed_print = rest_print::of(split.crossed);
+        stage.on_sheet = {edge_contact, crossing_middle, face_contact};
+        const int serial = keep_stage(std::move(stage));
         set_dead();
-        split_stage_ = waiting.serial;
+        split_stage_ = serial;
         return 1;
     }
     EDGE* crossing_edge = imprint_sheet_convexity_split(split);
@@ -336,38 +366,47 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     if (!same_sheet(piece->geometry(), made_on_sheet, is_ATT_BL_VR(this)))
         not_covered("the first piece does not roll the round's ball");
     list->add(piece);
-    waiting = stage_of(this);
+    waiting_stage stage = stage_of(this);
     const piece_rest at_crossing{false, edge_mid_pos(crossing_edge), true};
-    waiting.first = edge_piece_first ? at_crossing : at_edge;
-    waiting.second = edge_piece_first ? at_face : at_crossing;
-    waiting.on_sheet = edge_piece_first ? std::vector<position>{crossing_middle, face_contact}
-                                        : std::vector<position>{edge_contact, crossing_middle};
+    stage.first = edge_piece_first ? at_crossing : at_edge;
+    stage.second = edge_piece_first ? at_face : at_crossing;
+    stage.on_sheet = edge_piece_first ? std::vector<position>{crossing_middle, face_contact}
+                                      : std::vector<position>{edge_contact, crossing_middle};
+    const int serial = keep_stage(std::move(stage));
     set_dead();
     // After the backup that set_dead takes: a fix rolled back keeps no serial of its split.
-    split_stage_ = waiting.serial;
+    split_stage_ = serial;
     return 1;
 }
 
 int confirm_split_stage(BODY* blank, const ENTITY* request) {
-    if (waiting.serial == 0 || request != waiting.request || blank != waiting.blank) return 0;
+    waiting_stage* stage = stage_of_fix(blank);
+    if (stage == nullptr || request != stage->request) return 0;
     auto* round = dynamic_cast<const ATT_BL_ENT_ENT*>(request);
-    if (round == nullptr || round->split_stage() != waiting.serial) return 0;
-    waiting.confirmed = true;
+    if (round == nullptr || round->split_stage() != stage->serial) return 0;
+    stage->confirmed = true;
     return 1;
 }
 
-void drop_split_stage() { waiting = waiting_stage(); }
-
-void drop_split_stage_of(const ENTITY* request) {
-    if (waiting.serial != 0 && request == waiting.request) drop_split_stage();
+void drop_split_stage(const BODY* blank) {
+    std::erase_if(waiting, [&](const waiting_stage& w) {
+        return (w.fix == current_blend_fix() && w.blank == blank) || !blend_fix_running(w.fix);
+    });
 }
 
-bool split_stage_waiting() { return waiting.serial != 0; }
+void drop_split_stage_of(const ENTITY* request) {
+    std::erase_if(waiting, [&](const waiting_stage& w) { return w.request == request; });
+}
+
+bool split_stage_waiting() { return !waiting.empty(); }
 
 int rondext_next_stage(BODY* blank) {
-    waiting_stage stage = std::move(waiting);
-    waiting = waiting_stage();
-    if (stage.serial == 0 || !stage.confirmed || blank != stage.blank) return 0;
+    drop_ended_stages();
+    waiting_stage* kept = stage_of_fix(blank);
+    if (kept == nullptr) return 0;
+    waiting_stage stage = std::move(*kept);
+    waiting.erase(waiting.begin() + (kept - waiting.data()));
+    if (!stage.confirmed) return 0;
     ENTITY* from = stage.first.find(blank);
     ENTITY* to = stage.second.find(blank);
     if (stage.whole) {

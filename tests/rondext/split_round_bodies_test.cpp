@@ -59,6 +59,20 @@ void expect_rounded_block(BODY* body, double r = 5.0) {
     expect_blended(body, rounded_block_volume(r), "round over the top", 1e-6);
 }
 
+// Requests the round of radius 5 over the block's top (between its top edge y = 0 and its face
+// y = 8, convex, help at the ball's centre (y, z) = (3, 6)), which the fix splits.
+outcome request_round_over_the_top(block& b) {
+    return api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                               bl_convexity_convex, position(5, 4, 6), 5.0);
+}
+
+// Requests the concave round of radius 5 between the block's two top edges y = 0 and y = 8,
+// which is not split: 800 - 10 * 12.5 (a - sin a), a = 2 asin(0.8), 6 faces.
+outcome request_round_across_the_top(block& b) {
+    return api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.edge_at(position(5, 8, 10)),
+                               bl_convexity_concave, position(5, 4, 20), 5.0);
+}
+
 // The split of the round of radius 5 between the block's top edge y = 0 and its face y = 8
 // (convex, help at the ball's centre (y, z) = (3, 6)), the block placed by `placed`: the round is
 // requested, its geometry made and the request lost again, so the body is as it was.
@@ -214,9 +228,7 @@ TEST(SplitRoundBodies, CrossingThatDoesNotRunAcrossTheFaceIsNotImprinted) {
 // gets its own body only.
 TEST(SplitRoundBodies, FixThatFailsAfterTheSplitLeavesNoStageBehind) {
     block b(position(0, 0, 0), position(10, 8, 10));
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                    bl_convexity_convex, position(5, 4, 6), 5.0)
-                    .ok());
+    ASSERT_TRUE(request_round_over_the_top(b).ok());
     {
         option_setting no_caps(abl_caps_option, 0);
         const outcome fixed = fix_blends_of(b.body);
@@ -228,9 +240,7 @@ TEST(SplitRoundBodies, FixThatFailsAfterTheSplitLeavesNoStageBehind) {
     EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
     EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
     block other(position(0, 0, 0), position(10, 8, 10));
-    ASSERT_TRUE(api_set_ee_cr_blend(other.body, other.edge_at(position(5, 0, 10)), other.edge_at(position(5, 8, 10)),
-                                    bl_convexity_concave, position(5, 4, 20), 5.0)
-                    .ok());
+    ASSERT_TRUE(request_round_across_the_top(other).ok());
     const outcome other_fixed = fix_blends_of(other.body);
     ASSERT_TRUE(other_fixed.ok()) << other_fixed.error_ident();
     const double arc = 2.0 * std::asin(0.8);
@@ -300,9 +310,7 @@ TEST(SplitRoundBodies, RoundWhoseCrossingCannotBeImprintedIsRefusedWithTheBodyUn
     ASSERT_TRUE(api_subtract(pocket, b.body).ok());
     const body_counts pocketed{11, 24, 16};
     ASSERT_EQ(count_body(b.body), pocketed);
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                    bl_convexity_convex, position(5, 4, 6), 5.0)
-                    .ok());
+    ASSERT_TRUE(request_round_over_the_top(b).ok());
     expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), pocketed, 798.0);
     EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }
@@ -326,9 +334,7 @@ int next_stage_then_no_caps(BODY* blank) {
 // with its request.
 TEST(SplitRoundBodies, FixWhoseSecondStageFailsLeavesTheBodyAsItWas) {
     block b(position(0, 0, 0), position(10, 8, 10));
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                    bl_convexity_convex, position(5, 4, 6), 5.0)
-                    .ok());
+    ASSERT_TRUE(request_round_over_the_top(b).ok());
     const rondext_next_stage_fn installed = rondext_next_stage_function;
     rondext_next_stage_function = &next_stage_then_no_caps;
     caps_switched_off = false;
@@ -340,6 +346,55 @@ TEST(SplitRoundBodies, FixWhoseSecondStageFailsLeavesTheBodyAsItWas) {
     EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
     EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
     EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+namespace {
+// The next stage as the library makes it, after the fix of another body has been run from within
+// this hook, once: a fix run while the first one's next stage waits.
+BODY* fixed_meanwhile = nullptr;
+bool meanwhile_ran = false;
+outcome meanwhile_outcome;
+int fix_another_body_then_next_stage(BODY* blank) {
+    if (!meanwhile_ran) {
+        meanwhile_ran = true;
+        meanwhile_outcome = fix_blends_of(fixed_meanwhile);
+    }
+    return rondext_next_stage(blank);
+}
+}  // namespace
+
+// The split round's next stage belongs to its fix: another block fixed while it waits (from the
+// next-stage hook, between the first piece and the second) neither drops it (its cleanup finds no
+// split of its own) nor takes its place (a split round of its own, whose stage is made by that
+// fix). Both blocks come out whole; before, the first block kept only its corner piece, reported
+// made.
+TEST(SplitRoundBodies, FixRunWhileAnotherFixsStageWaitsLeavesThatStageToItsFix) {
+    for (const bool meanwhile_splits : {false, true}) {
+        SCOPED_TRACE(meanwhile_splits ? "a split round meanwhile" : "a plain round meanwhile");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        block other(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(request_round_over_the_top(b).ok());
+        ASSERT_TRUE((meanwhile_splits ? request_round_over_the_top(other) : request_round_across_the_top(other)).ok());
+        const rondext_next_stage_fn installed = rondext_next_stage_function;
+        rondext_next_stage_function = &fix_another_body_then_next_stage;
+        fixed_meanwhile = other.body;
+        meanwhile_ran = false;
+        const outcome fixed = fix_blends_of(b.body);
+        rondext_next_stage_function = installed;
+        EXPECT_TRUE(meanwhile_ran);
+        ASSERT_TRUE(meanwhile_outcome.ok()) << meanwhile_outcome.error_ident() << " " << meanwhile_outcome.detail();
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        expect_rounded_block(b.body);
+        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        if (meanwhile_splits) {
+            expect_rounded_block(other.body);
+        } else {
+            const double arc = 2.0 * std::asin(0.8);
+            EXPECT_NEAR(body_volume(other.body), 800.0 - 10.0 * 12.5 * (arc - std::sin(arc)), 1e-6);
+            EXPECT_EQ(count_body(other.body), (body_counts{6, 12, 8}));
+        }
+        EXPECT_FALSE(split_stage_waiting());
+    }
 }
 
 namespace {
@@ -516,9 +571,7 @@ outcome fix_with_another_round(block& b, const position& other_edge, bool body_f
     if (variable) {
         request_variable_round(b);
     } else {
-        EXPECT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                        bl_convexity_convex, position(5, 4, 6), 5.0)
-                        .ok());
+        EXPECT_TRUE(request_round_over_the_top(b).ok());
     }
     ENTITY_LIST fixed;
     if (body_first) fixed.add(b.body);

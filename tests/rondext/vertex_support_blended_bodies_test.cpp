@@ -618,6 +618,9 @@ void expect_rest_body(BODY* body, const position& apex, int sheet_type, const bo
             }
     }
     expect_blended(body, expected, what, fitted ? fitol * sheet_area : 1e-5);
+    // The rest's contact edges beside a curved face lie off it by the sheet's fit (up to 6.6e-4):
+    // tolerant edges that say so.
+    EXPECT_EQ(tolerance_fault(body), "") << what;
     ENTITY* restored = save_and_restore(body, /*text=*/false, 200);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(count_body(restored), counts);

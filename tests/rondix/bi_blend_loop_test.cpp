@@ -104,6 +104,11 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
     const body_counts counts{18, 40, 24};
     EXPECT_EQ(count_body(m.block.body), counts);
     EXPECT_EQ(body_fault(m.block.body), "");
+    // The arcs' springs on the uprights bound the marched rounds' fitted sheets, which lie up
+    // to 6.2e-4 off them: tolerant edges that say so.
+    int tolerant = 0;
+    EXPECT_EQ(tolerance_fault(m.block.body, &tolerant), "");
+    EXPECT_GT(tolerant, 0);
     // The four lines (10 - 2R long across, that over cos(tilt) along the slope) lose their
     // sections at least; the arcs add no more than the largest section along their length
     // (each under a quarter turn of radius R, stretched by at most 1 / cos(tilt)).

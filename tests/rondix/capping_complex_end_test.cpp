@@ -29,6 +29,8 @@
 #include "rondix/blending_startup.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
 #include "solcore/cone.hxx"
+#include "setrix/edge_face_attrib.hxx"
+#include "solcore/history.hxx"
 #include "solcore/options.hxx"
 
 namespace {
@@ -272,6 +274,15 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
 // so it is refused before the sheet changes (with the intercept capping's box the traced cap is
 // laid in instead, below).
 TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_side_is_refused) {
+    // Counted with the history and the library's edge-face records emptied, which otherwise keep
+    // what was lost.
+    auto live_entities = [] {
+        init_attrib_efint_list(1);
+        EXPECT_TRUE(api_delete_all_states().ok());
+        flush_lost_entities();
+        return live_entity_count();
+    };
+    const long live_before = live_entities();
     BODY* b = notched_l_shape();
     int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
     std::string trace;
@@ -297,6 +308,10 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
         bare = edges_without_geometry(sheet);
     });
     b->lose();
+    // The refused search leaves nothing behind: its step bodies go whole, a coedge its trace
+    // relinked out of every loop ring included (before, such an edge with its vertices, curve
+    // and capping records was left to nobody).
+    EXPECT_EQ(live_entities(), live_before);
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(found, 0);

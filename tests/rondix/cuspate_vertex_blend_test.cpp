@@ -241,6 +241,9 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     EXPECT_EQ(faces_of_kind(m.body, torus_type), 1);
     EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
     EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
+    // The patch's edges with the rounds, the fillet and the front face lie off them by its fit
+    // (up to 7.4e-5): tolerant edges that say so.
+    EXPECT_EQ(tolerance_fault(m.body), "");
     EXPECT_LT(bulge_in_front(m.body), resfit);
     // The line rounds end 2 from the cusp, where the vertex blend is set back. Outside that
     // they take their full section; within it the patch takes at most a chamfer's (r^2 / 2, a

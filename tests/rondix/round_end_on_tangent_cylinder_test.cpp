@@ -74,26 +74,6 @@ FACE* round_face(BODY* body, double side, double r) {
     return nullptr;
 }
 
-// The largest distance, at points spaced along the edge, from the edge's curve to the surfaces
-// of its two faces.
-double edge_off_faces(EDGE* e) {
-    const curve& k = e->geometry()->equation();
-    const interval range = e->param_range();
-    double worst = 0.0;
-    constexpr int samples = 400;
-    for (int i = 0; i <= samples; ++i) {
-        const double t = range.start_pt() + range.length() * i / samples;
-        position p;
-        k.eval(e->sense() == REVERSED ? -t : t, p);
-        for (COEDGE* c : {e->coedge(), e->coedge()->partner()}) {
-            position foot;
-            c->loop()->face()->geometry()->equation().point_perp(p, foot);
-            worst = std::max(worst, (foot - p).len());
-        }
-    }
-    return worst;
-}
-
 }  // namespace
 
 TEST(round_end_on_tangent_cylinder, a_side_edge_round_ends_in_the_cylinder_that_runs_on_from_its_face) {

@@ -353,8 +353,10 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_steps_at_its_closing_ve
         const position closing(5, 0, 5);
         ASSERT_LT((curve->equation().eval_position(curve->equation().param_range().start_pt()) - closing).len(), 1e-9);
         const double lost = swept_round_on_circle(curve->equation(), 5.0, k.a, k.b);
-        // The curve goes with the blends once they are made.
+        // The curve goes with the blends once they are made; equal radii give constant rounds,
+        // which take no use of it, and it stays the caller's.
         const std::unique_ptr<::curve> def(curve->equation().make_copy());
+        if (curve->use_count() == 0) curve->lose();
         outcome got = api_fix_blends(m.top);
         ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
         EXPECT_EQ(count_body(m.cylinder.body), k.after) << what;
@@ -363,8 +365,23 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_steps_at_its_closing_ve
         EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * std::fabs(k.b * k.b - k.a * k.a), 1e-5) << what;
         // The spline faces follow the linear radius within the fit; the volume lies 6e-3 under the
         // integral for every radius range (the fit of the sweep round the circle, not of the
-        // radius), and the springs beside the cylinder within 2.5e-4 of it.
+        // radius), and the springs beside the cylinder within 2.5e-4 of it: tolerant edges and
+        // vertices that say so (the torus of the equal radii is exact). Before, the springs
+        // claimed exactness and the body passed its check only at resfit.
         EXPECT_LT(farthest_off_the_round(m.cylinder.body, *def, 5.0, k.a, k.b), resfit) << what;
-        expect_blended(m.cylinder.body, M_PI * 25 * 10 - lost, what.c_str(), 1e-2, 1e-6, resfit);
+        expect_blended(m.cylinder.body, M_PI * 25 * 10 - lost, what.c_str(), 1e-2, 1e-6);
+        int tolerant = 0;
+        EXPECT_EQ(tolerance_fault(m.cylinder.body, &tolerant), "") << what;
+        if (k.a != k.b) {
+            EXPECT_GT(tolerant, 0) << what;
+        } else {
+            EXPECT_EQ(tolerant, 0) << what;
+        }
+        ENTITY* restored = save_and_restore(m.cylinder.body, /*text=*/false, 200);
+        ASSERT_NE(restored, nullptr) << what;
+        int restored_tolerant = 0;
+        EXPECT_EQ(tolerance_fault(static_cast<BODY*>(restored), &restored_tolerant), "") << what;
+        EXPECT_EQ(restored_tolerant, tolerant) << what;
+        restored->lose();
     }
 }

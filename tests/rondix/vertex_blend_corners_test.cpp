@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "blend_test_support.hxx"
+#include "blended_body_checks.hxx"
 #include "face_lookup.hxx"
 #include "makrin/mass_properties.hxx"
 #include "solcore/options.hxx"
@@ -71,6 +72,9 @@ TEST(vertex_blend_corners, an_odd_round_at_a_prism_corner_gets_a_rolling_ball_co
     EXPECT_EQ(faces_of_kind(prism, plane_type), 5);
     EXPECT_EQ(faces_of_kind(prism, cone_type), 3);
     EXPECT_EQ(faces_of_kind(prism, spline_type), 1);
+    // The swept round's fitted sheet lies off the rounds' springs it meets by up to 1.7e-4:
+    // tolerant edges that say so.
+    EXPECT_EQ(tolerance_fault(prism), "");
     // The corner is the rolling ball's swept round, not the n-sided patch.
     ENTITY_LIST faces;
     get_faces(prism, faces);

@@ -1,7 +1,7 @@
 // The kernel's saved classes for the round trip: topology (a placed block, a 50-sided prism
 // split into subshells, a wire), geometry entities of every kind with -0, subnormal and
-// 17-digit reals, parameter curves, text, an element-mesh face, a coordinate system and an
-// identity attribute.
+// 17-digit reals, parameter curves, text, an element-mesh face, a coordinate system, an
+// identity attribute and a tolerant edge and vertex.
 #include "round_trip_model.hxx"
 
 #include "awkward_splines.hxx"
@@ -20,6 +20,7 @@
 #include "solcore/straight.hxx"
 #include "solcore/torus.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/topology_tolerance.hxx"
 #include "solcore/wcs.hxx"
 #include "toplix/subshells.hxx"
 
@@ -29,6 +30,10 @@ ROUND_TRIP_BUILDER(kernel_topology) {
     round_trip_block block = model.block();
     EXPECT_TRUE(api_apply_transf(block.body, translate_transf(vector(minus_zero, third, seventeen_digits))).ok());
     new ID_ATTRIB(block.face(0), 4);
+    // A tolerant edge and vertex, their tolerance an awkward real.
+    EDGE* tolerant = block.face(0)->loop()->start()->edge();
+    set_tolerance(tolerant, third * 1e-3);
+    set_tolerance(tolerant->start(), seventeen_digits * 1e-3);
     BODY* prism = nullptr;
     EXPECT_TRUE(api_make_prism(2.0, 1.0, 1.0, 48, prism).ok());
     expand_shell(prism->lump()->shell());

@@ -3,6 +3,7 @@
 // capping sheet must carry (docs/blending.md, "Capping-sheet assembly").
 #include "rondix/capping_assembly.hxx"
 
+#include <unordered_set>
 #include <vector>
 
 #include "capping_detail.hxx"
@@ -130,7 +131,28 @@ void cap_delete_body(BODY* body) {
     for (LUMP* l = body->lump(); l != nullptr; l = l->next())
         for (SHELL* s = l->shell(); s != nullptr; s = s->next())
             for (FACE* f = s->first_face(); f != nullptr; f = f->next_face()) faces.push_back(f);
+    // A search that relinks a trace's chain (sibling states each linking their own edge in) can
+    // leave a coedge owned by one of the body's loops but out of every loop's ring: the loop's
+    // loss takes its partner only, and the edge, its vertices and the coedge's records would be
+    // left to nobody. Every coedge the body's loops own, found through the rings and partners,
+    // goes with the body.
+    const std::unordered_set<const FACE*> body_faces(faces.begin(), faces.end());
+    std::vector<COEDGE*> owned;
+    std::unordered_set<const COEDGE*> seen;
+    auto reach = [&](COEDGE* c) {
+        LOOP* l = c != nullptr ? c->loop() : nullptr;
+        if (l != nullptr && body_faces.count(l->face()) != 0 && seen.insert(c).second) owned.push_back(c);
+    };
+    for (FACE* f : faces)
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) for_cycle(l->start(), reach);
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+        reach(owned[i]->partner());
+        reach(owned[i]->next());
+        reach(owned[i]->previous());
+    }
     for (FACE* f : faces) delete_face(f);
+    for (COEDGE* c : owned)
+        if (!c->is_lost()) c->lose();
     delete_body(body);
 }
 

@@ -3,7 +3,9 @@
 #include "rondix/blend_driver.hxx"
 #include "blend_result_edges.hxx"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_info_markers.hxx"
@@ -145,6 +147,18 @@ BODY* blank_of(ENTITY* first) {
     return nullptr;
 }
 
+// The fixes under way, innermost last, and the last number given.
+std::vector<int> running_fixes;
+int last_fix = 0;
+
+// Numbers a fix for the length of its call, however it ends.
+struct running_fix {
+    running_fix() { running_fixes.push_back(++last_fix); }
+    ~running_fix() { running_fixes.pop_back(); }
+    running_fix(const running_fix&) = delete;
+    running_fix& operator=(const running_fix&) = delete;
+};
+
 // Owns the intersection edge list of one completion: deleted on every way out.
 struct edge_list_holder {
     ENTITY_LIST* list = nullptr;
@@ -153,7 +167,14 @@ struct edge_list_holder {
 
 }  // namespace
 
+int current_blend_fix() { return running_fixes.empty() ? 0 : running_fixes.back(); }
+
+bool blend_fix_running(int fix) {
+    return fix != 0 && std::find(running_fixes.begin(), running_fixes.end(), fix) != running_fixes.end();
+}
+
 void fix_blends(const ENTITY_LIST& ents) {
+    const running_fix numbered;
     ENTITY_LIST blends;
     ents.init();
     for (ENTITY* e = ents.next(); e != nullptr; e = ents.next()) {
@@ -179,6 +200,9 @@ void fix_blends(const ENTITY_LIST& ents) {
     edges_before.check_new_edges(blank);
     edges_before.check_changed_faces(blank);
     discarded.check(blank);
+    // Edges the blend leaves off their faces (fitted springs, patches and sheets beside exact
+    // faces) record how far, so that checks and later operations see the truth.
+    edges_before.record_new_edge_tolerances(blank);
     // A made round takes its edge away with it: an edge that still carries its blend was not
     // blended, and the call must not report it made.
     blends.init();

@@ -15,6 +15,7 @@
 #include "solcore/bounded_walks.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/topology_tolerance.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
@@ -74,6 +75,32 @@ void blend_result_edges::check_changed_faces(BODY* body) const {
         if (!get_face_box(face).finite())
             sys_error(kernel_api_errmod.message_code(0), "blend result: a face its loops leave unbounded");
     }
+}
+
+double blend_result_edges::record_new_edge_tolerances(BODY* body) const {
+    if (body == nullptr) return 0.0;
+    // The edges the blend made, and every edge of a face it made or trimmed: an edge kept whole
+    // may now bound a face of the blend's (a fitted patch beside it).
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    std::vector<EDGE*> measured;
+    std::unordered_set<const EDGE*> seen;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        if (!has_new_edge(face, before_)) continue;
+        for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+            if (l->start() != nullptr)
+                walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+                    if (c->edge() != nullptr && seen.insert(c->edge()).second) measured.push_back(c->edge());
+                    return true;
+                });
+    }
+    double worst = 0.0;
+    for (EDGE* e : measured) {
+        const double gap = update_edge_tolerance(e);
+        worst = std::max(worst, gap);
+    }
+    return worst;
 }
 
 namespace {

@@ -27,6 +27,12 @@ public:
     // a loop outside its outer loop (crossor's face_loops_fault), or loops that leave it
     // unbounded (its box infinite).
     void check_changed_faces(BODY* body) const;
+    // Gives each edge of a face the blend made or trimmed (one with an edge that was not there
+    // before) the tolerance it needs: where its curve strays from its faces' surfaces (or a
+    // vertex from its curve's ends) by more than resabs, the kernel's tolerant edge and vertex
+    // record how far (solcore's update_edge_tolerance; docs/blending.md, "Tolerant blend
+    // edges"). Returns the largest gap found.
+    double record_new_edge_tolerances(BODY* body) const;
 
 private:
     std::unordered_set<const EDGE*> before_;

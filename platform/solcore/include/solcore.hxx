@@ -34,6 +34,7 @@
 #include "solcore/copy.hxx"
 #include "solcore/geometry_save.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/topology_tolerance.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/spline_errors.hxx"
