@@ -197,7 +197,20 @@ struct strays_on_face : chord_test {
         if (surface_tol > 0.0)
             for (const double f : {0.5, 0.25, 0.75}) {
                 const par_pos uv(ua.u + f * (ub.u - ua.u), ua.v + f * (ub.v - ua.v));
-                if ((view.eq.eval_position(uv) - (a + f * (b - a))).len() > surface_tol) return true;
+                const position on_chord = a + f * (b - a);
+                if ((view.eq.eval_position(uv) - on_chord).len() <= surface_tol) continue;
+                // The surface point at the parameters bounds the distance from above; over the
+                // tolerance, the foot of the perpendicular from there settles it, as the
+                // mesher's own test of the triangles on the chord does. Where the parameters are
+                // not spread over the surface as the chord's points are, the surface point at the
+                // mean of the ends' parameters lies beside the chord's point, along the chord or
+                // across it within the surface, rather than off the surface: on the five-sided
+                // cusp patch of a vertex blend at 1e-4 such points 1e-4 to 4e-4 from the chord had
+                // their feet 2e-5 to 9e-5 from it, and the chords were halved to the depth limit
+                // into pieces 2e-5 long, with slivers of no area on them.
+                position foot;
+                view.eq.point_perp(on_chord, foot, &uv);
+                if ((foot - on_chord).len() > surface_tol) return true;
             }
         return false;
     }
