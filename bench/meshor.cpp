@@ -5,7 +5,10 @@
 // deviation from the true surfaces, so that speed is never bought by doing less.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "closed_spline_bodies.hxx"
+#include "pinched_torus_spline.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
@@ -147,6 +150,23 @@ void BM_FacetThinLemonHalfGrid(benchmark::State& state) {
     facet_body(state, lemon, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
 }
 BENCHMARK(BM_FacetThinLemonHalfGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The doubly periodic spline torus pinched to a pole, less the 10-cube below the plane through
+// the x axis (and so the pole) at 30 degrees to z = 0: a spline face bounded by a loop round the
+// tube and the seam's piece from it to the pole, and a plane face, at 0.01 (argument 0) and 0.001
+// (argument 1) with the defaults.
+void BM_FacetPinchedTorusHalfAtAnAngleGrid(benchmark::State& state) {
+    BODY* torus = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
+        return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
+    });
+    BODY* block = nullptr;
+    api_make_cuboid(10, 10, 10, block);
+    api_apply_transf(block, translate_transf(vector(0, 0, -5)));
+    api_apply_transf(block, rotate_transf(M_PI / 6, vector(1, 0, 0)));
+    if (torus == nullptr || !api_subtract(block, torus).ok()) state.SkipWithError("no pinched torus half");
+    facet_body(state, torus, state.range(0) == 0 ? 0.01 : 0.001, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetPinchedTorusHalfAtAnAngleGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Splines with a pole on two sides of their box: the sphere r10 as an exact rational spline
 // (arguments 0 and 1, at 0.1 and 0.01) and fitted bicubically within 1e-4 (arguments 2 and 3),

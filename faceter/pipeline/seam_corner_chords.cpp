@@ -16,6 +16,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -115,12 +116,38 @@ struct crosses_both_seams : chord_test {
     }
 };
 
+// The points to which a line of constant parameter at an end of the surface's range collapses
+// (the poles of a sphere, of a spline pinched to a point).
+std::vector<position> poles_of(const surface& eq) {
+    std::vector<position> poles;
+    for (const bool along_u : {true, false}) {
+        const interval range = along_u ? eq.param_range_v() : eq.param_range_u();
+        const interval across = along_u ? eq.param_range_u() : eq.param_range_v();
+        if (!range.finite() || !across.finite()) continue;
+        for (const double end : {range.start_pt(), range.end_pt()})
+            if (along_u ? eq.singular_v(end) : eq.singular_u(end))
+                poles.push_back(eq.eval_position(along_u ? par_pos(across.mid_pt(), end) : par_pos(end, across.mid_pt())));
+    }
+    return poles;
+}
+
+bool at_pole(const std::vector<position>& poles, const position& p) {
+    return std::any_of(poles.begin(), poles.end(), [&](const position& pole) { return (p - pole).len() < resabs; });
+}
+
 // The surface normal at a chord's end `end` (parameters `at`): the surface's own, or where it
 // has none the limit along the chord towards `other`; a zero vector where even that has none.
+// At a pole (`pole`) the limit along the chord too: every direction into a pole has its own
+// normal, and the parameters there may stand just across the range's end, on another sheet (a
+// pcurve ending 7e-6 past the pole of a pinched spline met the sheet beyond, whose normal stood
+// 50 degrees from the chord's: the last chord of the seam's edge was halved towards the pole
+// to the depth limit, and the faces fanned their triangles from the pole to the pieces).
 unit_vector chord_end_normal(const surface& eq, const par_pos& at, const position& end, const position& other,
-                             const par_pos& other_at) {
-    const unit_vector n = eq.eval_outdir(at);
-    if (n % n > 0.5) return n;
+                             const par_pos& other_at, bool pole) {
+    if (!pole) {
+        const unit_vector n = eq.eval_outdir(at);
+        if (n % n > 0.5) return n;
+    }
     return eq.point_outdir(end + singular_chord_step * (other - end), &other_at);
 }
 
@@ -149,12 +176,20 @@ par_pos near_in_period(const surface& eq, const par_pos& a, par_pos b) {
 struct strays_on_face : chord_test {
     double normal_cos = 0.0;  // off at 0
     double surface_tol = 0.0;  // off at 0
+    // The poles of the surface last judged on (`poles_of`).
+    mutable const surface* poles_surface = nullptr;
+    mutable std::vector<position> poles;
     bool fails(const YF_POINT* p, const YF_POINT* q, const yf_coedge_chain_params& view) const override {
         const position a = p->get_position(), b = q->get_position();
         if (!((b - a).len() > resabs)) return false;
         const par_pos ua = view.at(p), ub = near_in_period(view.eq, ua, view.at(q));
         if (normal_cos > 0.0) {
-            const unit_vector na = chord_end_normal(view.eq, ua, a, b, ub), nb = chord_end_normal(view.eq, ub, b, a, ua);
+            if (poles_surface != &view.eq) {
+                poles = poles_of(view.eq);
+                poles_surface = &view.eq;
+            }
+            const unit_vector na = chord_end_normal(view.eq, ua, a, b, ub, at_pole(poles, a)),
+                              nb = chord_end_normal(view.eq, ub, b, a, ua, at_pole(poles, b));
             // Where an end has no normal even along the chord, the guard judges the chord by
             // the other end's alone: nothing to split for.
             if (na % na > 0.5 && nb % nb > 0.5 && na % nb < normal_cos) return true;
@@ -162,7 +197,20 @@ struct strays_on_face : chord_test {
         if (surface_tol > 0.0)
             for (const double f : {0.5, 0.25, 0.75}) {
                 const par_pos uv(ua.u + f * (ub.u - ua.u), ua.v + f * (ub.v - ua.v));
-                if ((view.eq.eval_position(uv) - (a + f * (b - a))).len() > surface_tol) return true;
+                const position on_chord = a + f * (b - a);
+                if ((view.eq.eval_position(uv) - on_chord).len() <= surface_tol) continue;
+                // The surface point at the parameters bounds the distance from above; over the
+                // tolerance, the foot of the perpendicular from there settles it, as the
+                // mesher's own test of the triangles on the chord does. Where the parameters are
+                // not spread over the surface as the chord's points are, the surface point at the
+                // mean of the ends' parameters lies beside the chord's point, along the chord or
+                // across it within the surface, rather than off the surface: on the five-sided
+                // cusp patch of a vertex blend at 1e-4 such points 1e-4 to 4e-4 from the chord had
+                // their feet 2e-5 to 9e-5 from it, and the chords were halved to the depth limit
+                // into pieces 2e-5 long, with slivers of no area on them.
+                position foot;
+                view.eq.point_perp(on_chord, foot, &uv);
+                if ((foot - on_chord).len() > surface_tol) return true;
             }
         return false;
     }

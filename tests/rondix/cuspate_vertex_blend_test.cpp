@@ -483,6 +483,28 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
             EXPECT_NEAR(mesh.volume_on_surfaces(), after, 2e-8 * after);
         }
     }
+    // Finer, the patch takes nodes as a surface of bounded curvature does: at 1e-4 not five
+    // times its nodes at 2e-4 (3.9 times: 63,081 against 15,976). Its edges' chords were once
+    // halved to the depth limit wherever the surface point at the mean of a chord's ends'
+    // parameters lay more than the tolerance from the chord, though the foot of the
+    // perpendicular lay within it; the triangles on those pieces, 2e-5 long, were cut into
+    // slivers of no area, and at 1e-4 the patch took 219,593 nodes (13.3 times its 16,456 at
+    // 2e-4) in 8 s.
+    double finer_nodes[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+        const double tol = k == 0 ? 2e-4 : 1e-4;
+        SCOPED_TRACE(testing::Message() << "tolerance " << tol);
+        global_mesh_collector mesh;
+        const outcome faceted = facet_with_refinement(m.body, tol, 0.0, mesh);
+        ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
+        EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+        double patch_area = 0.0;
+        finer_nodes[k] = patch_nodes_and_area(mesh, patch_area);
+        double faceted_volume = 0.0, area = 0.0;
+        mesh.enclosed_volume_and_area(faceted_volume, area);
+        EXPECT_NEAR(faceted_volume, after, 10.0 * tol);
+    }
+    EXPECT_LT(finer_nodes[1], 5.0 * finer_nodes[0]);
     EXPECT_TRUE(api_terminate_faceter().ok());
     expect_restored_alike(m.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);

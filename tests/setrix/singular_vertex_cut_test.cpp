@@ -36,6 +36,8 @@ namespace {
 
 constexpr double surface_tolerance = 0.01;
 constexpr double normal_tolerance = 28.65;
+// A facet whose height over its longest side is below this has no area.
+constexpr double no_height = 1e-6;
 
 using SingularVertexCut = faceted_boolean_test;
 
@@ -72,6 +74,7 @@ void expect_restores_and_facets(BODY* body, const measured_volume& measured, con
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << name;
     EXPECT_EQ(mesh.nodes_at_one_place(), 0) << name;
     EXPECT_LE(mesh.max_surface_deviation(), surface_tolerance) << name;
+    EXPECT_EQ(mesh.flat_triangles(no_height), 0) << name;
     double mesh_volume = 0, mesh_area = 0;
     mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
     EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy) << name;
@@ -580,7 +583,11 @@ TEST_F(SingularVertexCut, SeamCoedgesKeepTheirOwnPointsWhereTheSectionLeavesTheP
 // check found a half's face off the boundary). Made so, the halves measured 2e-5 of their
 // volume short (the line along the pole that tops a half's parameter domain was integrated by
 // the periodic rule across the spline's knots), and the pole listed only one half's piece of
-// the seam (with the torus, the pole's vertex was left with no edge and saved apart).
+// the seam (with the torus, the pole's vertex was left with no edge and saved apart). Faceted,
+// the halves at 30, 60 and 135 degrees less the block held fans of no area from the pole to the
+// last chord of the seam's piece, halved towards the pole to the depth limit, on both sides of
+// it (edges used twice each way): the pcurve's end stood just past the pole, where the spline's
+// other sheet gave the chord a normal turned past the tolerance.
 TEST_F(SingularVertexCut, PinchedSplineTorusCutFromOtherDirections) {
     const spline whole(pinched_torus_spline());
     const double volume = spline_enclosed_volume(whole, 24);
@@ -614,9 +621,7 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutFromOtherDirections) {
             const transf to_block = tool->transform() != nullptr ? tool->transform()->transform().inverse() : transf();
             const outcome cut = api_boolean(tool, blank, type);
             ASSERT_TRUE(cut.ok()) << name << ": " << cut.error_ident() << " " << cut.detail();
-            // Not faceted: at the pole the faceter leaves fans of no area along the seam's piece on
-            // both of its sides (edges used twice each way).
-            expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, name, body_counts{2, 2, 2}, /*facet=*/false);
+            expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, name, body_counts{2, 2, 2});
             const measured_volume measured = measure_volume(blank);
             // Within the volume's own accuracy is not enough: that once reported 0.01 for a half
             // measured 4.6e-4 short.

@@ -156,6 +156,23 @@ public:
             }
     }
 
+    // The triangles (of each polygon's fan from its first node) whose height over their longest
+    // side is below `height`: facets of no area, such as a fan from a pole to nodes on an edge
+    // running into it, which the edge and deviation checks do not see where they lie on the
+    // surface and their edges are matched.
+    int flat_triangles(double height) const {
+        int flat = 0;
+        for (const polygon& p : polygons)
+            for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k) {
+                const position& a = nodes[p.nodes[0]];
+                const position& b = nodes[p.nodes[k]];
+                const position& c = nodes[p.nodes[k + 1]];
+                const double longest = std::max({(b - a).len(), (c - b).len(), (a - c).len()});
+                if (!(((b - a) * (c - a)).len() >= height * longest)) ++flat;
+            }
+        return flat;
+    }
+
     // The volume the mesh encloses with each facet moved onto its face's surface: the enclosed
     // volume plus, over each triangle of each polygon's fan, its area times the mean signed offset
     // of the surface beyond it (along the facet's outward normal) at its edges' midpoints, a rule
