@@ -20,10 +20,31 @@
 #include <cmath>
 
 #include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 bool trace(int level) { return bool3_module_header.on(level); }
+
+// Containment queries of the bodies for one pass of this stage, each made when a point is first
+// tested against its body and kept for the pass: the face lists, boxes and void status are
+// gathered once, and a body proven convex classifies the later points by the signs of its
+// surfaces (crossor's body_containment_query). While the pass runs the bodies do not change:
+// entities are given verdicts and vertices learn their edges, no face or edge moves.
+class body_queries {
+public:
+    point_containment classify(const position& point, BODY* body) {
+        for (auto& [of, query] : queries_)
+            if (of == body) return query->classify(point);
+        queries_.emplace_back(body, std::make_unique<body_containment_query>(body));
+        return queries_.back().second->classify(point);
+    }
+
+private:
+    std::vector<std::pair<BODY*, std::unique_ptr<body_containment_query>>> queries_;
+};
 
 // The work of one propagation: the working list, walked in order while it grows, and the
 // entities whose verdict became known after the walk had passed them (they spread it too).
@@ -33,6 +54,8 @@ struct spreading {
     // The bodies, when known: a vertex is crossed only where it lies off the other one.
     BODY* tool = nullptr;
     BODY* blank = nullptr;
+    // Their queries, when the bodies are known.
+    body_queries* queries = nullptr;
 
     // Gives `entity` the verdict v: an unknown verdict becomes v, a different known one is a
     // contradiction; an entity without one gets one and joins the list.
@@ -51,15 +74,16 @@ struct spreading {
     }
 };
 
-face_body_rel containment_rel(const position& model_point, BODY* own, BODY* other, int blank);
+face_body_rel containment_rel(const position& model_point, BODY* own, BODY* other, int blank, body_queries& queries);
 
 // Whether the vertex of the given body lies on the other body's boundary (tested where the
 // bodies are known).
 bool on_other_body(VERTEX* vertex, int blank, const spreading& work) {
-    if (work.tool == nullptr || work.blank == nullptr || vertex->geometry() == nullptr) return false;
+    if (work.tool == nullptr || work.blank == nullptr || work.queries == nullptr || vertex->geometry() == nullptr)
+        return false;
     const position at = vertex->geometry()->coords();
-    return (blank ? containment_rel(at, work.blank, work.tool, 1) : containment_rel(at, work.tool, work.blank, 0)) ==
-           face_unknown;
+    return (blank ? containment_rel(at, work.blank, work.tool, 1, *work.queries)
+                  : containment_rel(at, work.tool, work.blank, 0, *work.queries)) == face_unknown;
 }
 
 // The faces and wires at a non-manifold vertex off the graph lie on one side of the other body
@@ -126,17 +150,13 @@ void spread(ENTITY* x, ENTITY_LIST& seen, spreading& work) {
 
 }  // namespace
 
-void cross_nm_vertex(VERTEX* vertex, face_dispose verdict, int blank, ENTITY_LIST& list) {
-    spreading work{list, {}};
-    cross_vertex(vertex, verdict, blank, work);
-}
+namespace {
 
-// An entity that was still undecided when the walk passed it and is decided later spreads its
-// verdict as well, so that no face reachable only through it stays without one.
-void propagate_disposal(ENTITY_LIST& list, BODY* tool, BODY* blank) {
+// propagate_disposal with the bodies' queries of the pass.
+void propagate(ENTITY_LIST& list, BODY* tool, BODY* blank, body_queries& queries) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "propagate_disposal:\n");
     ENTITY_LIST seen;
-    spreading work{list, {}, tool, blank};
+    spreading work{list, {}, tool, blank, &queries};
     int index = 0;
     for (;;) {
         if (index < list.count()) {
@@ -150,6 +170,20 @@ void propagate_disposal(ENTITY_LIST& list, BODY* tool, BODY* blank) {
             break;
         }
     }
+}
+
+}  // namespace
+
+void cross_nm_vertex(VERTEX* vertex, face_dispose verdict, int blank, ENTITY_LIST& list) {
+    spreading work{list, {}};
+    cross_vertex(vertex, verdict, blank, work);
+}
+
+// An entity that was still undecided when the walk passed it and is decided later spreads its
+// verdict as well, so that no face reachable only through it stays without one.
+void propagate_disposal(ENTITY_LIST& list, BODY* tool, BODY* blank) {
+    body_queries queries;
+    propagate(list, tool, blank, queries);
 }
 
 // ---- undecided entities ----------------------------------------------------------------------
@@ -186,9 +220,9 @@ bool wire_point(WIRE* wire, position& point) {
     return true;
 }
 
-face_body_rel containment_rel(const position& model_point, BODY* own, BODY* other, int blank) {
+face_body_rel containment_rel(const position& model_point, BODY* own, BODY* other, int blank, body_queries& queries) {
     const position point = own->transform() != nullptr ? model_point * own->transform()->transform() : model_point;
-    const point_containment where = point_in_body(point, other);
+    const point_containment where = queries.classify(point, other);
     const char* body_name = blank ? "tool" : "blank";
     if (where == point_inside) {
         if (trace(30)) vorn_fprintf(debug_file_ptr, "\t\tpoint inside %s body\n", body_name);
@@ -244,6 +278,7 @@ face_body_rel coincident_rel(FACE* face, const position& own_point, BODY* own, B
 }  // namespace
 
 void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTITY_LIST& list) {
+    body_queries queries;
     for (int scan = 0; scan < 2; ++scan) {
         if (trace(30)) vorn_fprintf(debug_file_ptr, "resolve_unknown: %s scan\n", scan == 0 ? "first" : "second");
         bool again = false;
@@ -265,8 +300,8 @@ void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTI
             }
             if (!found) continue;
             const int from_blank = a->from_blank();
-            const face_body_rel rel =
-                from_blank ? containment_rel(point, blank, tool, 1) : containment_rel(point, tool, blank, 0);
+            const face_body_rel rel = from_blank ? containment_rel(point, blank, tool, 1, queries)
+                                                 : containment_rel(point, tool, blank, 0, queries);
             FACE* other_face = nullptr;
             const face_body_rel coincidence =
                 rel == face_unknown && is_FACE(x)
@@ -287,7 +322,7 @@ void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTI
             }
             ENTITY_LIST alone;
             alone.add(x);
-            propagate_disposal(alone, tool, blank);
+            propagate(alone, tool, blank, queries);
             list.add(alone);
         }
         if (!again) break;

@@ -1,15 +1,23 @@
 // The test of a face's loops against each other: loops that meet or cross themselves, a loop
 // inside one of the face's holes, a loop outside its outer loop, on planes, on a cylinder (rings
 // round its period) and on a sphere (whose longitude wraps round), with the sound faces beside
-// them passed.
+// them passed; the loops a caller names as settled, met only where the others reach; and the
+// loops' classes found in closed form against their polylines'.
 #include "crossor/face_loops.hxx"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "containment/face_sections.hxx"
+#include "crossor/containment.hxx"
 #include "test_models.hxx"
 
 using namespace test_models;
@@ -90,6 +98,194 @@ TEST_F(FaceLoops, FacesWhoseLoopsNestOrMeetWronglyAreFound) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(face_loops_fault(c.body->lump()->shell()->face()).fault, c.fault) << c.name;
+    }
+}
+
+// A plate [0, 40]^2 with nine holes of radius 2 at (10, 10) .. (30, 30), settled (a sound face's
+// loops as it was), and new loops beside them, each a circle (a hole where REVERSED).
+struct plate_case {
+    const char* name;
+    std::vector<circle> added;
+    face_loops_fault_kind fault;
+};
+
+TEST_F(FaceLoops, SettledLoopsAreMetWhereTheOtherLoopsReach) {
+    const plate_case cases[] = {
+        {"hole_apart", {{{15, 25, 0}, 1, REVERSED}}, face_loops_sound},
+        {"two_holes_apart", {{{15, 25, 0}, 1, REVERSED}, {{35, 5, 0}, 1, REVERSED}}, face_loops_sound},
+        {"hole_crossing_a_settled_hole", {{{12.5, 10, 0}, 1, REVERSED}}, face_loops_meet},
+        {"far_hole_crossing_a_settled_hole", {{{5, 35, 0}, 1, REVERSED}, {{30, 32.5, 0}, 1, REVERSED}}, face_loops_meet},
+        {"hole_crossing_the_periphery", {{{39.5, 20, 0}, 1, REVERSED}}, face_loops_meet},
+        {"hole_inside_a_settled_hole", {{{20.3, 20, 0}, 0.5, REVERSED}}, face_loop_inside_hole},
+        {"settled_hole_inside_a_hole", {{{30, 10, 0}, 3, REVERSED}}, face_loop_inside_hole},
+        {"hole_outside_the_periphery", {{{45, 20, 0}, 1, REVERSED}}, face_loop_outside_loop},
+        {"periphery_inside_a_settled_hole", {{{10, 30, 0}, 1, FORWARD}}, face_loop_inside_hole},
+    };
+    for (const plate_case& c : cases) {
+        std::set<const LOOP*> settled;
+        LOOP* loops = polygon_loop({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+        settled.insert(loops);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                loops = new LOOP(self_linked(circle_edge(position(10 * i, 10 * j, 0), unit_vector(0, 0, 1), 2), REVERSED), loops);
+                settled.insert(loops);
+            }
+        for (const circle& a : c.added)
+            loops = new LOOP(self_linked(circle_edge(a.centre, unit_vector(0, 0, 1), a.radius), a.sense), loops);
+        FACE* face = new FACE(loops, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD);
+        keep(face);
+        const face_loops_verdict found = face_loops_fault(face, [&](LOOP* l) { return settled.count(l) != 0; });
+        EXPECT_EQ(found.fault, c.fault) << c.name;
+        // Whatever is settled, the first fault is the one all the face's loops give.
+        const face_loops_verdict whole = face_loops_fault(face);
+        EXPECT_EQ(found.fault, whole.fault) << c.name;
+        EXPECT_EQ(found.first, whole.first) << c.name;
+        EXPECT_EQ(found.second, whole.second) << c.name;
+        EXPECT_EQ(found.undecided, whole.undecided) << c.name;
+        // Loops meet: one of the pair is new.
+        if (found.fault != face_loops_sound) {
+            EXPECT_TRUE(settled.count(found.first) == 0 || settled.count(found.second) == 0) << c.name;
+        }
+    }
+}
+
+// An arc of the circle or ellipse from `from` to `to` (the curve running from its major axis
+// anticlockwise about `normal`); the edge runs the curve's way, or against it when REVERSED.
+EDGE* arc_edge(VERTEX* from, VERTEX* to, const position& centre, const unit_vector& normal, const vector& major,
+               double ratio, REVBIT sense) {
+    return new EDGE(from, to, new ELLIPSE(centre, normal, major, ratio), sense);
+}
+
+COEDGE* chain(const std::vector<std::pair<EDGE*, REVBIT>>& pieces) {
+    COEDGE* first = nullptr;
+    COEDGE* previous = nullptr;
+    for (const auto& [e, sense] : pieces) {
+        COEDGE* c = new COEDGE(e, sense, previous, nullptr);
+        if (first == nullptr) first = c;
+        previous = c;
+    }
+    previous->set_next(first);
+    first->set_previous(previous);
+    return first;
+}
+
+// A slot [0, 4] x [0, 2] with round ends in z = 0 (area 8 + pi): its first arc's edge runs
+// against its curve, its second arc's coedge against its edge.
+LOOP* slot_loop() {
+    VERTEX* a = new VERTEX(new APOINT(position(0, 0, 0)));
+    VERTEX* b = new VERTEX(new APOINT(position(4, 0, 0)));
+    VERTEX* c = new VERTEX(new APOINT(position(4, 2, 0)));
+    VERTEX* d = new VERTEX(new APOINT(position(0, 2, 0)));
+    EDGE* ab = new EDGE(a, b, new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), FORWARD);
+    EDGE* bc = arc_edge(b, c, position(4, 1, 0), unit_vector(0, 0, -1), vector(0, 1, 0), 1.0, REVERSED);
+    EDGE* cd = new EDGE(c, d, new STRAIGHT(position(4, 2, 0), unit_vector(-1, 0, 0)), FORWARD);
+    EDGE* ad = arc_edge(a, d, position(0, 1, 0), unit_vector(0, 0, -1), vector(0, -1, 0), 1.0, FORWARD);
+    return new LOOP(chain({{ab, FORWARD}, {bc, FORWARD}, {cd, FORWARD}, {ad, REVERSED}}), nullptr);
+}
+
+// Three quarters of a disc of radius 2 about the origin (area 3 pi): the arc from (2, 0) round
+// to (0, -2), and the two radii.
+LOOP* pie_loop() {
+    VERTEX* o = new VERTEX(new APOINT(position(0, 0, 0)));
+    VERTEX* p = new VERTEX(new APOINT(position(2, 0, 0)));
+    VERTEX* q = new VERTEX(new APOINT(position(0, -2, 0)));
+    EDGE* op = new EDGE(o, p, new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0)), FORWARD);
+    EDGE* pq = arc_edge(p, q, position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, FORWARD);
+    EDGE* qo = new EDGE(q, o, new STRAIGHT(position(0, -2, 0), unit_vector(0, 1, 0)), FORWARD);
+    return new LOOP(chain({{op, FORWARD}, {pq, FORWARD}, {qo, FORWARD}}), nullptr);
+}
+
+// A whole ellipse of radii 3 and 1.2 with its major axis along (1, 1), as one coedge.
+LOOP* tilted_ellipse_loop(REVBIT sense) {
+    const vector major = 3.0 * vector(normalise(vector(1, 1, 0)));
+    VERTEX* v = new VERTEX(new APOINT(position(1, 2, 0) + major));
+    return new LOOP(self_linked(arc_edge(v, v, position(1, 2, 0), unit_vector(0, 0, 1), major, 0.4, FORWARD), sense),
+                    nullptr);
+}
+
+EDGE* point_edge(const position& at) {
+    VERTEX* v = new VERTEX(new APOINT(at));
+    return new EDGE(v, v, nullptr, FORWARD);
+}
+
+// A ring round the cylinder of radius 1 about z at height z, made of two half circles, facing up
+// (the face below it) or down.
+LOOP* two_arc_ring(double z, bool up) {
+    VERTEX* p = new VERTEX(new APOINT(position(1, 0, z)));
+    VERTEX* q = new VERTEX(new APOINT(position(-1, 0, z)));
+    const unit_vector n(0, 0, up ? 1 : -1);
+    EDGE* first = arc_edge(p, q, position(0, 0, z), n, vector(1, 0, 0), 1.0, FORWARD);
+    EDGE* second = arc_edge(q, p, position(0, 0, z), n, vector(-1, 0, 0), 1.0, FORWARD);
+    return new LOOP(chain({{first, REVERSED}, {second, REVERSED}}), nullptr);
+}
+
+TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
+    const double pi = std::numbers::pi;
+    const unit_vector up(0, 0, 1);
+    auto plane_with = [](LOOP* l, REVBIT sense) {
+        return new FACE(l, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), sense);
+    };
+    auto cylinder_with = [](LOOP* l) {
+        return new FACE(l, nullptr, new CONE(cone(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0)), FORWARD);
+    };
+    const struct {
+        const char* name;
+        FACE* face;
+        int type;
+        double area;  // the exact signed area (not compared for rings)
+    } cases[] = {
+        {"circle_periphery", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), FORWARD), nullptr), FORWARD), 1, 2.25 * pi},
+        {"circle_hole", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), REVERSED), nullptr), FORWARD), 2, -2.25 * pi},
+        {"point_edge", plane_with(new LOOP(self_linked(point_edge(position(3, 0, 0)), FORWARD), nullptr), FORWARD), 0, 0},
+        {"circle_on_a_reversed_face", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), FORWARD), nullptr), REVERSED), 2, -2.25 * pi},
+        {"square", plane_with(polygon_loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}), FORWARD), 1, 16},
+        {"slot", plane_with(slot_loop(), FORWARD), 1, 8 + pi},
+        {"slot_on_a_reversed_face", plane_with(slot_loop(), REVERSED), 2, -(8 + pi)},
+        {"three_quarters_of_a_disc", plane_with(pie_loop(), FORWARD), 1, 3 * pi},
+        {"tilted_ellipse", plane_with(tilted_ellipse_loop(FORWARD), FORWARD), 1, 3.6 * pi},
+        {"tilted_ellipse_hole", plane_with(tilted_ellipse_loop(REVERSED), FORWARD), 2, -3.6 * pi},
+        {"cylinder_ring_up", cylinder_with(new LOOP(self_linked(circle_edge({0, 0, 1.5}, up, 1.0), REVERSED), nullptr)), 3, 0},
+        {"cylinder_ring_down",
+         cylinder_with(new LOOP(self_linked(circle_edge({0, 0, -2}, unit_vector(0, 0, -1), 1.0), REVERSED), nullptr)), 3, 0},
+        {"cylinder_ring_of_two_arcs", cylinder_with(two_arc_ring(0.5, true)), 3, 0},
+        {"cylinder_ring_of_two_arcs_down", cylinder_with(two_arc_ring(0.5, false)), 3, 0},
+    };
+    // A loop with an edge without a curve (type 0 above) has no closed form.
+    for (const auto& c : cases) {
+        keep(c.face);
+        LOOP* l = c.face->loop();
+        const std::optional<loop_class_data> exact = containment_detail::exact_loop_class(l);
+        if (c.type == 0) {
+            EXPECT_FALSE(exact.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(exact.has_value()) << c.name;
+        const loop_class_data polyline = classify_loop_box(l);
+        EXPECT_EQ(exact->loop_type, c.type) << c.name;
+        EXPECT_EQ(exact->loop_type, polyline.loop_type) << c.name;
+        EXPECT_EQ(exact->u_class, polyline.u_class) << c.name;
+        EXPECT_EQ(exact->v_class, polyline.v_class) << c.name;
+        EXPECT_EQ(exact->winding_u, polyline.winding_u) << c.name;
+        EXPECT_EQ(exact->winding_v, polyline.winding_v) << c.name;
+        if (c.type != 3) {
+            EXPECT_NEAR(exact->area, c.area, 1e-12 * std::fabs(c.area)) << c.name;
+            EXPECT_NEAR(polyline.area, exact->area, 0.01 * std::fabs(c.area)) << c.name;
+        } else {
+            EXPECT_NEAR(exact->area, polyline.area, 1e-9 * (1 + std::fabs(polyline.area))) << c.name;
+        }
+        // The exact box holds the polyline's and lies within a hundredth of its size of it.
+        const interval eu = exact->uv_box.u_range(), ev = exact->uv_box.v_range();
+        const interval pu = polyline.uv_box.u_range(), pv = polyline.uv_box.v_range();
+        const double slack = 1e-12 * (1 + pu.length() + pv.length());
+        const double near = 0.01 * (pu.length() + pv.length());
+        EXPECT_LE(eu.start_pt(), pu.start_pt() + slack) << c.name;
+        EXPECT_GE(eu.end_pt(), pu.end_pt() - slack) << c.name;
+        EXPECT_LE(ev.start_pt(), pv.start_pt() + slack) << c.name;
+        EXPECT_GE(ev.end_pt(), pv.end_pt() - slack) << c.name;
+        EXPECT_GE(eu.start_pt(), pu.start_pt() - near) << c.name;
+        EXPECT_LE(eu.end_pt(), pu.end_pt() + near) << c.name;
+        EXPECT_GE(ev.start_pt(), pv.start_pt() - near) << c.name;
+        EXPECT_LE(ev.end_pt(), pv.end_pt() + near) << c.name;
     }
 }
 

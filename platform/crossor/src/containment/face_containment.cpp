@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "crossor/topology_errors.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
@@ -256,8 +259,163 @@ loop_class_data classify_loop_box(LOOP* loop) {
 
 namespace {
 
-// Loops that bound something: those with at least one edge on a curve (a loop of point edges
-// alone, at an apex or a pole, bounds no area).
+// A loop on a plane, piece by piece in the plane's parameters (affine in space): its signed
+// area twice over, about `ref`, and its box, both exact.
+struct plane_loop_sum {
+    const plane& pl;
+    par_pos ref;
+    bool started = false;
+    par_pos first, last;  // the path's first point and where it is now
+    double twice_area = 0.0;
+    par_box uv_box;
+
+    // Moves the path on to `to` along a straight (the gap between pieces is one too).
+    void line_to(const par_pos& to) {
+        if (!started) {
+            ref = first = last = to, started = true;
+        } else {
+            twice_area += (last - ref) * (to - ref);
+            last = to;
+        }
+        uv_box = uv_box | par_box(to, to);
+    }
+    // The arc of the ellipse from t0 to t1 (curve parameters, either way round).
+    void arc(const ellipse& e, double t0, double t1) {
+        const par_pos centre = pl.param(e.centre());
+        const par_vec a = pl.param(e.centre() + e.major_axis()) - centre;
+        const par_vec b = pl.param(e.centre() + e.minor_axis()) - centre;
+        auto at = [&](double t) { return centre + std::cos(t) * a + std::sin(t) * b; };
+        line_to(at(t0));
+        // Along c + a cos t + b sin t (c about ref), u dv - v du is
+        // a x b - (c x a) sin t + (c x b) cos t.
+        const par_vec c = centre - ref;
+        twice_area += (a * b) * (t1 - t0) + (c * a) * (std::cos(t1) - std::cos(t0)) + (c * b) * (std::sin(t1) - std::sin(t0));
+        // Each parameter turns where its derivative -a sin t + b cos t vanishes: at phi + k pi.
+        const double low = std::min(t0, t1), high = std::max(t0, t1);
+        for (const double phi : {std::atan2(b.du, a.du), std::atan2(b.dv, a.dv)}) {
+            constexpr double half_turn = std::numbers::pi;
+            for (double t = phi + half_turn * std::ceil((low - phi) / half_turn); t <= high; t += half_turn) {
+                const par_pos p = at(t);
+                uv_box = uv_box | par_box(p, p);
+            }
+        }
+        const par_pos end = at(t1);
+        uv_box = uv_box | par_box(end, end);
+        last = end;
+    }
+};
+
+// The loop's class on a plane whose edges are straights and ellipses.
+std::optional<loop_class_data> plane_loop_class(LOOP* loop, const plane& pl) {
+    plane_loop_sum sum{pl, {}, false, {}, {}, 0.0, {}};
+    bool closed_form = true;
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
+        if (geometry == nullptr || !geometry->has_equation()) return closed_form = false;
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        const curve& cur = geometry->equation();
+        if (cur.type() == straight_type) {
+            sum.line_to(pl.param(edge_param_pos(e, s0)));
+            sum.line_to(pl.param(edge_param_pos(e, s1)));
+        } else if (cur.type() == ellipse_type) {
+            // The curve's parameter is the edge's, negated on a reversed edge.
+            const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
+            sum.arc(static_cast<const ellipse&>(cur), sign * s0, sign * s1);
+        } else {
+            closed_form = false;
+        }
+        return closed_form;
+    });
+    if (!closed_form || !sum.started) return std::nullopt;
+    sum.line_to(sum.first);
+    loop_class_data data;
+    data.uv_box = sum.uv_box;
+    data.area = 0.5 * sum.twice_area;  // its type follows from the area's sign about the face
+    return data;
+}
+
+// The loop's class on a round cylinder whose edges are circles about its axis: along each,
+// the angle v runs with the circle's parameter (the same way where the circle's normal is the
+// axis, the other way where it is opposite) and the height u is constant up to the circle's
+// tilt. The polyline's turns, box and (shoelace) area, without inverting 48 points a circle.
+std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) {
+    const unit_vector axis = cyl.direction();
+    const double radius = cyl.base().major_radius();
+    constexpr double round = 1e-12;  // the circles and the cylinder are round and square to it
+    if (std::fabs(cyl.radius_ratio() - 1.0) > round || !(radius > 0.0) || cyl.param_period_u() != 0.0 ||
+        !(cyl.param_period_v() > 0.0))
+        return std::nullopt;
+    bool started = false, closed_form = true;
+    double u0 = 0.0, v = 0.0, turned = 0.0;
+    par_box uv_box;
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
+        if (geometry == nullptr || !geometry->has_equation() || geometry->equation().type() != ellipse_type)
+            return closed_form = false;
+        const ellipse& circle = static_cast<const ellipse&>(geometry->equation());
+        const vector off_axis = (circle.centre() - cyl.root_point()) * axis;
+        if (std::fabs(circle.radius_ratio() - 1.0) > round || (circle.normal() * axis).len() > round ||
+            off_axis.len() > round * radius)
+            return closed_form = false;
+        const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        const double t0 = sign * s0, t1 = sign * s1;
+        if (!started) {
+            const par_pos at = cyl.param(edge_param_pos(e, s0));
+            u0 = at.u, v = at.v, started = true;
+            uv_box = par_box(at, at);
+        }
+        // The angle about the axis, anticlockwise about it as the cylinder's v runs.
+        const double step = (circle.normal() % axis > 0.0 ? 1.0 : -1.0) * (t1 - t0);
+        // The height's turning points along the arc (where the circle is square to the axis,
+        // anywhere), and its ends.
+        const vector major = circle.major_axis(), minor = circle.minor_axis();
+        const double phi = std::atan2(minor % axis, major % axis);
+        const double low = std::min(t0, t1), high = std::max(t0, t1);
+        constexpr double half_turn = std::numbers::pi;
+        auto height_at = [&](double t) { return cyl.param(circle.eval_position(t)).u; };
+        for (double t = phi + half_turn * std::ceil((low - phi) / half_turn); t <= high; t += half_turn) {
+            const double u = height_at(t);
+            uv_box = uv_box | par_box(par_pos(u, v), par_pos(u, v));
+        }
+        v += step, turned += step;
+        const double u_end = height_at(t1);
+        uv_box = uv_box | par_box(par_pos(u_end, v), par_pos(u_end, v));
+        return true;
+    });
+    if (!closed_form || !started) return std::nullopt;
+    loop_class_data data;
+    data.winding_v = static_cast<int>(std::lround(turned / cyl.param_period_v()));
+    if (data.winding_v == 0) return std::nullopt;
+    data.uv_box = uv_box;
+    data.area = 0.5 * u0 * turned;
+    data.loop_type = data.u_class = data.v_class = 3;
+    return data;
+}
+
+}  // namespace
+
+namespace containment_detail {
+
+std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
+    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
+    std::optional<loop_class_data> data;
+    if (surf->type() == plane_type) data = plane_loop_class(loop, static_cast<const plane&>(*surf));
+    else if (surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder())
+        data = cylinder_ring_class(loop, static_cast<const cone&>(*surf));
+    // The sign of the area about the face's outward normal, as classify_loop_box takes it.
+    if (data && !right_handed(*surf, loop->face())) data->area = -data->area;
+    if (data && data->loop_type != 3) data->loop_type = data->u_class = data->v_class = data->area >= 0.0 ? 1 : 2;
+    return data;
+}
+
+}  // namespace containment_detail
+
+namespace containment_detail {
+
 bool bounding_loop(LOOP* loop) {
     COEDGE* first = loop->start();
     COEDGE* c = first;
@@ -269,6 +427,12 @@ bool bounding_loop(LOOP* loop) {
     }
     return false;
 }
+
+}  // namespace containment_detail
+
+namespace {
+
+using containment_detail::bounding_loop;
 
 // The side of the loops on which the foot x (parameters uv) lies, with `no_periphery` telling
 // what a point that no ray reaches belongs to: inside when the loops hold no periphery.

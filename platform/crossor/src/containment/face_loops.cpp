@@ -62,8 +62,14 @@ struct loop_info {
     loop_class_data data;
 };
 
+// classify_loop_box's class, in closed form where the loop allows (exact_loop_class: the type,
+// the turns and a box that holds the polyline's, which is what the tests below read of it).
 const loop_class_data& class_of(loop_info& l) {
-    if (!l.classified) l.data = classify_loop_box(l.loop), l.classified = true;
+    if (!l.classified) {
+        const std::optional<loop_class_data> exact = containment_detail::exact_loop_class(l.loop);
+        l.data = exact ? *exact : classify_loop_box(l.loop);
+        l.classified = true;
+    }
     return l.data;
 }
 
@@ -119,16 +125,13 @@ std::optional<bool> straights_at_a_vertex_meet(EDGE* a, EDGE* b) {
 
 // The first pair of edges of the face that meet: edges of two loops anywhere, edges of one loop
 // away from the vertices they share. Pairs are found by a sweep of the edges' boxes along the
-// face's widest direction.
-bool first_meeting(std::vector<face_edge>& edges, const std::vector<loop_info>& loops, face_loops_verdict& out) {
+// face's widest direction `axis` (that of all its bounding loops' boxes). The sort keeps the
+// edges' order where their boxes start level, so that the pairs met, and the first that meets,
+// are the same whether or not the edges of settled loops apart from the others are listed.
+bool first_meeting(std::vector<face_edge>& edges, const std::vector<loop_info>& loops, int axis, face_loops_verdict& out) {
     if (edges.size() < 2) return false;
-    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
-    for (const face_edge& e : edges)
-        for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], e.bounds.low[k]), high[k] = std::max(high[k], e.bounds.high[k]);
-    const double span[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
-    const int axis = span[0] >= span[1] && span[0] >= span[2] ? 0 : span[1] >= span[2] ? 1 : 2;
-    std::sort(edges.begin(), edges.end(),
-              [&](const face_edge& a, const face_edge& b) { return a.bounds.low[axis] < b.bounds.low[axis]; });
+    std::stable_sort(edges.begin(), edges.end(),
+                     [&](const face_edge& a, const face_edge& b) { return a.bounds.low[axis] < b.bounds.low[axis]; });
     for (std::size_t m = 0; m < edges.size(); ++m)
         for (std::size_t n = m + 1; n < edges.size() && edges[n].bounds.low[axis] <= edges[m].bounds.high[axis]; ++n) {
             const face_edge& a = edges[m];
@@ -207,12 +210,17 @@ face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>
     if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return out;
     const surface& surf = face->geometry()->equation();
     std::vector<loop_info> loops;
-    std::vector<face_edge> edges;
+    std::vector<extent> boxes;  // each loop's box, the union of its edges' boxes
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         if (l->start() == nullptr) continue;
         loop_info info{l, {}, false, false, false, {}};
         info.settled = settled && settled(l);
-        walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+        loops.push_back(std::move(info));
+        boxes.emplace_back(containment_detail::loop_box_of(l));
+    }
+    // The edges of a loop with their boxes, and whether it bounds something.
+    auto collect = [&](loop_info& info) {
+        walk_loop(info.loop->start(), broken_ring_error(), [&](COEDGE* c) {
             EDGE* e = c->edge();
             if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) {
                 info.bounding = true;
@@ -220,16 +228,43 @@ face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>
             }
             return true;
         });
-        for (EDGE* e : info.edges) edges.push_back({e, loops.size(), extent(get_edge_box(e))});
-        loops.push_back(std::move(info));
+    };
+    // Edges are met where one of them is not a settled loop's (two settled loops met before),
+    // so a settled loop's edges are listed only when its box overlaps the union of the other
+    // loops' boxes: apart from it, none of its edges' boxes meets an edge box of theirs.
+    extent unsettled_reach;
+    bool any_unsettled = false;
+    for (std::size_t j = 0; j < loops.size(); ++j) {
+        if (loops[j].settled) continue;
+        collect(loops[j]);
+        if (boxes[j].high[0] < boxes[j].low[0]) continue;  // an empty box
+        for (int k = 0; k < 3; ++k) {
+            unsettled_reach.low[k] = any_unsettled ? std::min(unsettled_reach.low[k], boxes[j].low[k]) : boxes[j].low[k];
+            unsettled_reach.high[k] = any_unsettled ? std::max(unsettled_reach.high[k], boxes[j].high[k]) : boxes[j].high[k];
+        }
+        any_unsettled = true;
     }
-    if (first_meeting(edges, loops, out)) return out;
+    for (std::size_t j = 0; j < loops.size(); ++j) {
+        if (!loops[j].settled) continue;
+        if (any_unsettled && boxes[j].overlaps(unsettled_reach)) collect(loops[j]);
+        else loops[j].bounding = containment_detail::bounding_loop(loops[j].loop);
+    }
+    // The sweep's axis: the widest spread of the bounding loops' boxes, which is that of all
+    // their edges' boxes (a loop's box is its edges').
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    std::vector<face_edge> edges;
+    for (std::size_t j = 0; j < loops.size(); ++j) {
+        if (!loops[j].bounding) continue;
+        for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], boxes[j].low[k]), high[k] = std::max(high[k], boxes[j].high[k]);
+        for (EDGE* e : loops[j].edges) edges.push_back({e, j, extent(get_edge_box(e))});
+    }
+    const double span[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+    const int axis = span[0] >= span[1] && span[0] >= span[2] ? 0 : span[1] >= span[2] ? 1 : 2;
+    if (first_meeting(edges, loops, axis, out)) return out;
     if (loops.size() < 2) return out;
 
     // Each loop against every other that bounds something. Against a hole, only where their
     // parameter boxes overlap: the hole's far side lies within its own box.
-    std::vector<extent> boxes;
-    for (const loop_info& l : loops) boxes.emplace_back(containment_detail::loop_box_of(l.loop));
     // On a plane, the settled loops were one periphery's and its holes': the periphery is the
     // one whose box holds all the others' boxes. The rest are known holes, classified only
     // where a loop's box meets theirs. Where no settled loop holds the others, each is classified.

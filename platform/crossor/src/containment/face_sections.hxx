@@ -3,6 +3,7 @@
 // docs/intersections.md, "Faces and loops".
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -21,6 +22,17 @@ inline const box& loop_box_of(LOOP* loop) {
     computed = get_loop_box(loop);
     return computed;
 }
+
+// Whether the loop bounds something: it has an edge on a curve (a loop of point edges alone, at
+// an apex or a pole, bounds no area).
+bool bounding_loop(LOOP* loop);
+
+// classify_loop_box's class of a loop found in closed form from its exact boundary rather than
+// from a polyline of inverted points: on a plane bounded by straights and ellipses (the signed
+// area by Green's theorem, the parameter box from each arc's turning points: it holds the
+// polyline's), and a ring of circles about a round cylinder's axis (its turns and parameter
+// box). Empty for other loops.
+std::optional<loop_class_data> exact_loop_class(LOOP* loop);
 
 // Whether side_by_sections applies: planes, cones and cylinders, spheres and tori, whose
 // parameter lines are plane sections, and spline surfaces, whose parameter lines are met along
