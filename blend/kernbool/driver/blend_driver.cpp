@@ -10,6 +10,7 @@
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/blend_one.hxx"
+#include "rondix/blend_support.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_record.hxx"
@@ -165,6 +166,28 @@ struct edge_list_holder {
     ~edge_list_holder() { delete list; }
 };
 
+// The blend list of a fix: the first blend attribute of every listed entity, in order, and after
+// it every further request on the same entity. A body holds entity-entity requests, and each one
+// is made with the others, since the completion's clean-up removes them all from the body. An
+// edge or a vertex gets one blend: a second request there could not be made with the first, and
+// would be lost with the entity, so the fix is refused before anything is made.
+void collect_blend_requests(const ENTITY_LIST& ents, ENTITY_LIST& blends) {
+    ents.init();
+    for (ENTITY* e = ents.next(); e != nullptr; e = ents.next()) {
+        ATTRIB* att = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1);
+        if (att == nullptr) continue;
+        blends.add(att);
+        for (ATTRIB* more = find_next_attrib(att, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1); more != nullptr;
+             more = find_next_attrib(more, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1)) {
+            if (is_ATTRIB_BLEND_SUPPORT(more)) continue;
+            if (!is_BODY(e))
+                sys_error(blending_error_code(BL_NOT_IMPLEM), is_EDGE(e) ? "more than one blend on one edge"
+                                                                         : "more than one blend on one vertex");
+            blends.add(more);
+        }
+    }
+}
+
 }  // namespace
 
 int current_blend_fix() { return running_fixes.empty() ? 0 : running_fixes.back(); }
@@ -176,11 +199,7 @@ bool blend_fix_running(int fix) {
 void fix_blends(const ENTITY_LIST& ents) {
     const running_fix numbered;
     ENTITY_LIST blends;
-    ents.init();
-    for (ENTITY* e = ents.next(); e != nullptr; e = ents.next()) {
-        ATTRIB* att = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1);
-        if (att != nullptr) blends.add(att);
-    }
+    collect_blend_requests(ents, blends);
     // The blank is found before anything is made, so that a request without one is refused
     // rather than a null blank passed on.
     ents.init();
