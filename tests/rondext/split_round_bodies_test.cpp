@@ -678,3 +678,35 @@ TEST(SplitRoundBodies, TwoRequestsOnOneBodyAreBothMadeOrTheFixIsRefused) {
     EXPECT_NE(find_next_attrib(first, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
     EXPECT_FALSE(split_stage_waiting());
 }
+
+// A fix that lists only an edge of a body carrying an entity-entity request of its own (the
+// round across the top) would have the completion's clean-up take that request off the body
+// unmade: refused with BL_NOT_IMPLEM and its reason, the block as it was with both requests.
+// Listed with the body, both are made.
+TEST(SplitRoundBodies, FixOfAnEdgeOfABodyWithARequestOfItsOwnIsRefusedUnlessTheBodyIsListed) {
+    for (const bool body_listed : {false, true}) {
+        SCOPED_TRACE(body_listed ? "body listed" : "edge alone");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(request_round_across_the_top(b).ok());
+        ENTITY_LIST ents;
+        ents.add(b.edge_at(position(5, 0, 0)));
+        ASSERT_TRUE(api_set_const_rounds(ents, 1.0, 0, 0, 0, 0, 1, 1).ok());
+        if (body_listed) ents.add(b.body);
+        const outcome fixed = api_fix_blends(ents);
+        const double arc = 2.0 * std::asin(0.8);
+        if (body_listed) {
+            ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+            EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
+            expect_blended(b.body, 800.0 - 10.0 * 12.5 * (arc - std::sin(arc)) - 10.0 * (1.0 - M_PI / 4.0),
+                           "round across the top beside a round", 1e-6);
+            EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+            continue;
+        }
+        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+        EXPECT_NE(fixed.detail().find("does not list"), std::string::npos) << fixed.detail();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_NE(find_attrib(ents[0], ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    }
+}

@@ -188,6 +188,18 @@ void collect_blend_requests(const ENTITY_LIST& ents, ENTITY_LIST& blends) {
     }
 }
 
+// The completion's clean-up (rondext_cleanup_function, when set) takes every request off the
+// blank body, so a request the body carries that this fix does not make would be lost unmade: the fix is
+// refused before anything is made, the body and its requests as they were.
+void check_blank_requests_listed(BODY* blank, const ENTITY_LIST& blends) {
+    if (rondext_cleanup_function == nullptr) return;
+    for (ATTRIB* att = find_attrib(blank, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1); att != nullptr;
+         att = find_next_attrib(att, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1))
+        if (!is_ATTRIB_BLEND_SUPPORT(att) && blends.lookup(att) < 0)
+            sys_error(blending_error_code(BL_NOT_IMPLEM),
+                      "the body carries a blend request that the fix does not list (list the body)");
+}
+
 }  // namespace
 
 int current_blend_fix() { return running_fixes.empty() ? 0 : running_fixes.back(); }
@@ -208,6 +220,7 @@ void fix_blends(const ENTITY_LIST& ents) {
         sys_error(blending_error_code(BL_EMPTY_SEQUENCE));
     BODY* blank = blank_of(first);
     if (blank == nullptr) sys_error(blending_error_code(BL_NON_EDVERT));
+    check_blank_requests_listed(blank, blends);
 
     const blend_result_edges edges_before(blank);
     init_attrib_efint_list(1);
