@@ -629,3 +629,84 @@ TEST(SplitRoundBodies, SplitRoundBesideARoundThatChangesItsRestsIsRefused) {
         EXPECT_FALSE(split_stage_waiting());
     }
 }
+
+// Puts a second entity-entity request of radius 5 on the block by hand (the setting functions
+// keep one): the concave round across the bottom (between the bottom edges y = 0 and y = 8), or
+// the convex round under the bottom (the bottom edge y = 0 and the face y = 8, mirrored from the
+// round over the top), which the fix splits.
+void request_by_hand_under_the_bottom(block& b, bool split) {
+    auto* bottom = new ATT_BL_CR(b.body, split ? bl_convexity_convex : bl_convexity_concave,
+                                 split ? position(5, 4, 4) : position(5, 4, -10), 5.0);
+    bottom->set_entities(b.edge_at(position(5, 0, 0)), split ? static_cast<ENTITY*>(b.face_at(position(5, 8, 5)))
+                                                             : b.edge_at(position(5, 8, 0)));
+    bottom->set_convexity(split ? bl_convexity_convex : bl_convexity_concave);
+}
+
+// Two entity-entity requests on one body are both made by the one fix: the concave rounds
+// across the top and across the bottom, which do not meet, give the block with its top and its
+// bottom each a cylinder (6 faces, 800 less the two segments), with no request left. Two rounds
+// that the fix would both split cannot both wait as its next stage: refused with BL_NOT_IMPLEM
+// and its reason, the block as it was with both requests. Before, the fix made the first request
+// and the clean-up lost the second, reported as made.
+TEST(SplitRoundBodies, TwoRequestsOnOneBodyAreBothMadeOrTheFixIsRefused) {
+    {
+        SCOPED_TRACE("across the top and the bottom");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(request_round_across_the_top(b).ok());
+        request_by_hand_under_the_bottom(b, /*split=*/false);
+        const outcome fixed = fix_blends_of(b.body);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        const double arc = 2.0 * std::asin(0.8);
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_EQ(body_fault(b.body, resfit), "");
+        expect_blended(b.body, 800.0 - 2.0 * 10.0 * 12.5 * (arc - std::sin(arc)), "rounds across the top and the bottom",
+                       1e-6);
+        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_FALSE(split_stage_waiting());
+    }
+    SCOPED_TRACE("over the top and under the bottom, both split");
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(request_round_over_the_top(b).ok());
+    request_by_hand_under_the_bottom(b, /*split=*/true);
+    const outcome fixed = fix_blends_of(b.body);
+    EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+    EXPECT_NE(fixed.detail().find("already waits"), std::string::npos) << fixed.detail();
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+    ATTRIB* first = find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(find_next_attrib(first, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    EXPECT_FALSE(split_stage_waiting());
+}
+
+// A fix that lists only an edge of a body carrying an entity-entity request of its own (the
+// round across the top) would have the completion's clean-up take that request off the body
+// unmade: refused with BL_NOT_IMPLEM and its reason, the block as it was with both requests.
+// Listed with the body, both are made.
+TEST(SplitRoundBodies, FixOfAnEdgeOfABodyWithARequestOfItsOwnIsRefusedUnlessTheBodyIsListed) {
+    for (const bool body_listed : {false, true}) {
+        SCOPED_TRACE(body_listed ? "body listed" : "edge alone");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(request_round_across_the_top(b).ok());
+        ENTITY_LIST ents;
+        ents.add(b.edge_at(position(5, 0, 0)));
+        ASSERT_TRUE(api_set_const_rounds(ents, 1.0, 0, 0, 0, 0, 1, 1).ok());
+        if (body_listed) ents.add(b.body);
+        const outcome fixed = api_fix_blends(ents);
+        const double arc = 2.0 * std::asin(0.8);
+        if (body_listed) {
+            ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+            EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
+            expect_blended(b.body, 800.0 - 10.0 * 12.5 * (arc - std::sin(arc)) - 10.0 * (1.0 - M_PI / 4.0),
+                           "round across the top beside a round", 1e-6);
+            EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+            continue;
+        }
+        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+        EXPECT_NE(fixed.detail().find("does not list"), std::string::npos) << fixed.detail();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_NE(find_attrib(ents[0], ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    }
+}

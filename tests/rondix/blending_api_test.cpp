@@ -147,6 +147,32 @@ TEST_F(blending_api, a_refused_fix_leaves_the_body_as_it_was) {
     EXPECT_NE(find_blend(edge[0]), nullptr);
 }
 
+// Two requests on one edge (a round and a chamfer, put there by hand: the setting functions keep
+// one) cannot both be made, and making one would lose the other with its edge: the fix is
+// refused with BL_NOT_IMPLEM and its reason, the block as it was with both requests. The same
+// with the two requests' order on the edge swapped.
+TEST_F(blending_api, two_requests_on_one_edge_are_refused_with_the_body_and_both_kept) {
+    for (const bool chamfer_first : {false, true}) {
+        SCOPED_TRACE(chamfer_first ? "chamfer first" : "round first");
+        block_model block;
+        ENTITY_LIST edge;
+        edge.add(block.top_edges()[0]);
+        if (chamfer_first) new ATTRIB_CONST_CHAMFER(edge[0], 1.0, 1.0);
+        new ATTRIB_CONST_ROUND(edge[0], 1.0);
+        if (!chamfer_first) new ATTRIB_CONST_CHAMFER(edge[0], 1.0, 1.0);
+        ATTRIB_BLEND* first = find_blend(edge[0]);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(find_next_attrib(first, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1), nullptr);
+        const body_summary before(block.body);
+        const outcome fixed = api_fix_blends(edge);
+        EXPECT_STREQ(fixed.error_ident(), "BL_NOT_IMPLEM");
+        EXPECT_NE(fixed.detail().find("more than one blend"), std::string::npos) << fixed.detail();
+        EXPECT_TRUE(body_summary(block.body) == before);
+        ASSERT_EQ(find_blend(edge[0]), first);
+        EXPECT_NE(find_next_attrib(first, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1), nullptr);
+    }
+}
+
 TEST_F(blending_api, fix_blends_refuses_a_request_without_blank_or_blends) {
     block_model block;
     ENTITY_LIST empty, unblended, face_first;

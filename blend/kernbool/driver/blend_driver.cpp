@@ -10,6 +10,7 @@
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/blend_one.hxx"
+#include "rondix/blend_support.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_record.hxx"
@@ -165,6 +166,40 @@ struct edge_list_holder {
     ~edge_list_holder() { delete list; }
 };
 
+// The blend list of a fix: the first blend attribute of every listed entity, in order, and after
+// it every further request on the same entity. A body holds entity-entity requests, and each one
+// is made with the others, since the completion's clean-up removes them all from the body. An
+// edge or a vertex gets one blend: a second request there could not be made with the first, and
+// would be lost with the entity, so the fix is refused before anything is made.
+void collect_blend_requests(const ENTITY_LIST& ents, ENTITY_LIST& blends) {
+    ents.init();
+    for (ENTITY* e = ents.next(); e != nullptr; e = ents.next()) {
+        ATTRIB* att = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1);
+        if (att == nullptr) continue;
+        blends.add(att);
+        for (ATTRIB* more = find_next_attrib(att, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1); more != nullptr;
+             more = find_next_attrib(more, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1)) {
+            if (is_ATTRIB_BLEND_SUPPORT(more)) continue;
+            if (!is_BODY(e))
+                sys_error(blending_error_code(BL_NOT_IMPLEM), is_EDGE(e) ? "more than one blend on one edge"
+                                                                         : "more than one blend on one vertex");
+            blends.add(more);
+        }
+    }
+}
+
+// The completion's clean-up (rondext_cleanup_function, when set) takes every request off the
+// blank body, so a request the body carries that this fix does not make would be lost unmade: the fix is
+// refused before anything is made, the body and its requests as they were.
+void check_blank_requests_listed(BODY* blank, const ENTITY_LIST& blends) {
+    if (rondext_cleanup_function == nullptr) return;
+    for (ATTRIB* att = find_attrib(blank, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1); att != nullptr;
+         att = find_next_attrib(att, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1))
+        if (!is_ATTRIB_BLEND_SUPPORT(att) && blends.lookup(att) < 0)
+            sys_error(blending_error_code(BL_NOT_IMPLEM),
+                      "the body carries a blend request that the fix does not list (list the body)");
+}
+
 }  // namespace
 
 int current_blend_fix() { return running_fixes.empty() ? 0 : running_fixes.back(); }
@@ -176,11 +211,7 @@ bool blend_fix_running(int fix) {
 void fix_blends(const ENTITY_LIST& ents) {
     const running_fix numbered;
     ENTITY_LIST blends;
-    ents.init();
-    for (ENTITY* e = ents.next(); e != nullptr; e = ents.next()) {
-        ATTRIB* att = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1);
-        if (att != nullptr) blends.add(att);
-    }
+    collect_blend_requests(ents, blends);
     // The blank is found before anything is made, so that a request without one is refused
     // rather than a null blank passed on.
     ents.init();
@@ -189,6 +220,7 @@ void fix_blends(const ENTITY_LIST& ents) {
         sys_error(blending_error_code(BL_EMPTY_SEQUENCE));
     BODY* blank = blank_of(first);
     if (blank == nullptr) sys_error(blending_error_code(BL_NON_EDVERT));
+    check_blank_requests_listed(blank, blends);
 
     const blend_result_edges edges_before(blank);
     init_attrib_efint_list(1);
