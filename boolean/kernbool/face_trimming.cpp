@@ -53,6 +53,16 @@ bool at_pole(const position& p, const std::vector<position>& poles) {
     return false;
 }
 
+// The shift that takes a parameter curve's start across the seams to the previous curve's end:
+// the gap in whole periods along each periodic direction, nothing along one that is not.
+// Mended: the whole gap was taken on any surface, so a pcurve that started a little off the
+// previous one's end (by its fit) was moved off its edge, on a surface with no seam at all.
+par_vec seam_shift(const surface& s, const par_vec& gap) {
+    const double tu = s.periodic_u() ? s.param_period_u() : 0.0;
+    const double tv = s.periodic_v() ? s.param_period_v() : 0.0;
+    return par_vec{tu > 0.0 ? tu * std::round(gap.du / tu) : 0.0, tv > 0.0 ? tv * std::round(gap.dv / tv) : 0.0};
+}
+
 // Gives the coedge a parameter curve of its own when others share it, then moves it.
 void shift_coedge_pcurve(COEDGE* coedge, const par_vec& shift) {
     PCURVE* shared = coedge->geometry();
@@ -79,7 +89,7 @@ std::optional<par_box> loops_parameter_box(FACE* face, const std::vector<positio
             const bool pole = coedge->start() != nullptr &&
                               at_pole(coedge->start()->geometry()->coords(), poles);
             if (coedge != first) {
-                const par_vec gap = previous_end - start;
+                const par_vec gap = seam_shift(face->geometry()->equation(), previous_end - start);
                 if (gap.len() > resnor && coedge_start_norm(coedge).len() > 0 && !pole) {
                     working.shift(gap);
                     shift_coedge_pcurve(coedge, gap);
