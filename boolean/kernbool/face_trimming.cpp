@@ -53,13 +53,20 @@ bool at_pole(const position& p, const std::vector<position>& poles) {
     return false;
 }
 
+// The period of a closed direction: the period of a periodic one, else the length of the
+// closed range; none for an open direction.
+double seam_period(bool periodic, double period, bool closed, const interval& range) {
+    if (periodic && period > 0.0) return period;
+    return closed && range.finite() ? range.length() : 0.0;
+}
+
 // The shift that takes a parameter curve's start across the seams to the previous curve's end:
-// the gap in whole periods along each periodic direction, nothing along one that is not.
-// Mended: the whole gap was taken on any surface, so a pcurve that started a little off the
-// previous one's end (by its fit) was moved off its edge, on a surface with no seam at all.
+// the gap in whole periods along each closed direction, nothing along an open one. Mended: the
+// whole gap was taken on any surface, so a pcurve that started a little off the previous one's
+// end (by its fit) was moved off its edge, on a surface with no seam at all.
 par_vec seam_shift(const surface& s, const par_vec& gap) {
-    const double tu = s.periodic_u() ? s.param_period_u() : 0.0;
-    const double tv = s.periodic_v() ? s.param_period_v() : 0.0;
+    const double tu = seam_period(s.periodic_u(), s.param_period_u(), s.closed_u(), s.param_range_u());
+    const double tv = seam_period(s.periodic_v(), s.param_period_v(), s.closed_v(), s.param_range_v());
     return par_vec{tu > 0.0 ? tu * std::round(gap.du / tu) : 0.0, tv > 0.0 ? tv * std::round(gap.dv / tv) : 0.0};
 }
 
