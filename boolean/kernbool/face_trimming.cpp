@@ -53,6 +53,23 @@ bool at_pole(const position& p, const std::vector<position>& poles) {
     return false;
 }
 
+// The period of a closed direction: the period of a periodic one, else the length of the
+// closed range; none for an open direction.
+double seam_period(bool periodic, double period, bool closed, const interval& range) {
+    if (periodic && period > 0.0) return period;
+    return closed && range.finite() ? range.length() : 0.0;
+}
+
+// The shift that takes a parameter curve's start across the seams to the previous curve's end:
+// the gap in whole periods along each closed direction, nothing along an open one. Mended: the
+// whole gap was taken on any surface, so a pcurve that started a little off the previous one's
+// end (by its fit) was moved off its edge, on a surface with no seam at all.
+par_vec seam_shift(const surface& s, const par_vec& gap) {
+    const double tu = seam_period(s.periodic_u(), s.param_period_u(), s.closed_u(), s.param_range_u());
+    const double tv = seam_period(s.periodic_v(), s.param_period_v(), s.closed_v(), s.param_range_v());
+    return par_vec{tu > 0.0 ? tu * std::round(gap.du / tu) : 0.0, tv > 0.0 ? tv * std::round(gap.dv / tv) : 0.0};
+}
+
 // Gives the coedge a parameter curve of its own when others share it, then moves it.
 void shift_coedge_pcurve(COEDGE* coedge, const par_vec& shift) {
     PCURVE* shared = coedge->geometry();
@@ -79,7 +96,7 @@ std::optional<par_box> loops_parameter_box(FACE* face, const std::vector<positio
             const bool pole = coedge->start() != nullptr &&
                               at_pole(coedge->start()->geometry()->coords(), poles);
             if (coedge != first) {
-                const par_vec gap = previous_end - start;
+                const par_vec gap = seam_shift(face->geometry()->equation(), previous_end - start);
                 if (gap.len() > resnor && coedge_start_norm(coedge).len() > 0 && !pole) {
                     working.shift(gap);
                     shift_coedge_pcurve(coedge, gap);

@@ -14,10 +14,8 @@
 // between planes ending on planes square to it or a circle between a plane and a cylinder
 // square to it (the blend held within both faces), the change against its closed form. A
 // blend that reports failure must leave the body's saved bytes as they were and give an error
-// with its message. A table by request kind is printed: cases, succeeded (of which "pcurves":
-// made with a pcurve off its edge, a known fault of variable rounds' spline faces counted
-// apart with the faceting faults that come with it), refused, wrong (success with a check
-// failed) and changed (a refusal that left the body changed).
+// with its message. A table by request kind is printed: cases, succeeded, refused, wrong (success with a
+// check failed) and changed (a refusal that left the body changed).
 //
 // The suite runs 40 slices of two cases; RONDIX_BLEND_CASES runs that many cases in one go
 // (RONDIX_BLEND_FROM the first of them, RONDIX_BLEND_ONLY one case alone), as
@@ -678,7 +676,7 @@ void debug_faces(BODY* body) {
     }
 }
 
-enum class verdict { succeeded, pcurves_off, refused, wrong, changed, skipped };
+enum class verdict { succeeded, refused, wrong, changed, skipped };
 
 struct case_result {
     verdict how = verdict::skipped;
@@ -853,13 +851,9 @@ case_result run_case(int index, std::mt19937_64& random, bool run) {
         std::string pcurve_fault, mesh_fault;
         result.faults =
             check_success(body, common, euler_before, before, closed, result.closed_form, pcurve_fault, mesh_fault);
-        // The pcurves of a variable round's spline faces leave their edges by more than their
-        // fit, and the faceter then leaves nodes unshared along such edges or fails: a known
-        // fault, counted apart. Any other request's are wrong.
-        const bool known = r.kind == request_kind::variable_round && !pcurve_fault.empty() && result.faults.empty();
         for (const std::string* f : {&pcurve_fault, &mesh_fault})
             if (!f->empty()) result.faults += (result.faults.empty() ? "" : "; ") + *f;
-        result.how = result.faults.empty() ? verdict::succeeded : known ? verdict::pcurves_off : verdict::wrong;
+        result.how = result.faults.empty() ? verdict::succeeded : verdict::wrong;
     } else {
         std::string faults;
         if (body_bytes(body) != refused_bytes) faults = "the refused blend changed the body";
@@ -876,28 +870,27 @@ case_result run_case(int index, std::mt19937_64& random, bool run) {
 }
 
 struct kind_row {
-    int cases = 0, succeeded = 0, pcurves_off = 0, refused = 0, wrong = 0, changed = 0, closed_forms = 0;
+    int cases = 0, succeeded = 0, refused = 0, wrong = 0, changed = 0, closed_forms = 0;
     double seconds = 0;
 };
 
 void print_table(const std::map<request_kind, kind_row>& table) {
-    std::printf("%-18s %6s %9s %8s %8s %6s %8s %11s %9s\n", "request", "cases", "succeeded", "pcurves", "refused", "wrong",
-                "changed", "closed form", "seconds");
+    std::printf("%-18s %6s %9s %8s %6s %8s %11s %9s\n", "request", "cases", "succeeded", "refused", "wrong", "changed",
+                "closed form", "seconds");
     kind_row total;
     for (const auto& [kind, row] : table) {
-        std::printf("%-18s %6d %9d %8d %8d %6d %8d %11d %9.2f\n", request_name(kind), row.cases, row.succeeded,
-                    row.pcurves_off, row.refused, row.wrong, row.changed, row.closed_forms, row.seconds);
+        std::printf("%-18s %6d %9d %8d %6d %8d %11d %9.2f\n", request_name(kind), row.cases, row.succeeded, row.refused,
+                    row.wrong, row.changed, row.closed_forms, row.seconds);
         total.cases += row.cases;
         total.succeeded += row.succeeded;
-        total.pcurves_off += row.pcurves_off;
         total.refused += row.refused;
         total.wrong += row.wrong;
         total.changed += row.changed;
         total.closed_forms += row.closed_forms;
         total.seconds += row.seconds;
     }
-    std::printf("%-18s %6d %9d %8d %8d %6d %8d %11d %9.2f\n", "all", total.cases, total.succeeded, total.pcurves_off,
-                total.refused, total.wrong, total.changed, total.closed_forms, total.seconds);
+    std::printf("%-18s %6d %9d %8d %6d %8d %11d %9.2f\n", "all", total.cases, total.succeeded, total.refused, total.wrong,
+                total.changed, total.closed_forms, total.seconds);
 }
 
 // Runs the cases [from, to) of the fixed sequence (only `only` when it is not negative), each
@@ -914,17 +907,15 @@ void run_cases(int from, int to, int only, bool verbose, std::map<request_kind, 
         row.closed_forms += c.closed_form && c.how != verdict::refused;
         switch (c.how) {
         case verdict::succeeded: ++row.succeeded; break;
-        case verdict::pcurves_off: ++row.succeeded, ++row.pcurves_off; break;
         case verdict::refused: ++row.refused; break;
         case verdict::wrong: ++row.wrong; break;
         case verdict::changed: ++row.changed; break;
         case verdict::skipped: break;
         }
         if (verbose) std::printf("  %s: %s %.3f s (the blend %.3f s)%s%s\n", c.name.c_str(),
-                                 c.how == verdict::succeeded ? "made" : c.how == verdict::pcurves_off ? "made, pcurves off"
-                                 : c.how == verdict::refused ? "refused" : "WRONG",
+                                 c.how == verdict::succeeded ? "made" : c.how == verdict::refused ? "refused" : "WRONG",
                                  c.seconds, c.blend_seconds, c.faults.empty() ? "" : ": ", c.faults.c_str());
-        EXPECT_TRUE(c.how == verdict::succeeded || c.how == verdict::pcurves_off || c.how == verdict::refused)
+        EXPECT_TRUE(c.how == verdict::succeeded || c.how == verdict::refused)
             << c.name << ": " << c.faults;
     }
 }

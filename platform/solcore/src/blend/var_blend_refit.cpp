@@ -13,7 +13,10 @@ namespace {
 constexpr int section_limit = 257;
 
 // How far the approximation strays from the ball at v: at the contacts and the arc's middle,
-// the distance off the ball's sphere and off the plane normal to the defining curve.
+// the distance off the ball's sphere and off the plane normal to the defining curve, and at the
+// contacts (u = 0 and 1) the distance from the true contact points. Mended: only the sphere and
+// the plane were measured, so a fit whose u = 0 and u = 1 lines slid round the ball, away from
+// the springs, passed, and the springs' parameter curves on the surface then lay off their edges.
 double deviation(const var_blend_spl_sur& s, double v, const v_bl_contacts& slice) {
     const double tl = slice.def_tan.len();
     double worst = 0.0;
@@ -22,6 +25,8 @@ double deviation(const var_blend_spl_sur& s, double v, const v_bl_contacts& slic
         const vector d = p - slice.centre;
         worst = std::max(worst, std::fabs(d.len() - 0.5 * (slice.left_rad + slice.right_rad)));
         if (tl > resmch) worst = std::max(worst, std::fabs(d % slice.def_tan) / tl);
+        if (u == 0.0) worst = std::max(worst, (p - slice.left_pt).len());
+        if (u == 1.0) worst = std::max(worst, (p - slice.right_pt).len());
     }
     return worst;
 }
