@@ -95,6 +95,29 @@ void free_sections(YF_LIST_HEADER* sections) {
     find_boundary_sections(&none, nullptr, sections);
 }
 
+// A list of boundary sections that frees them however its scope is left: a face refused with
+// an error (a tolerance unmet) raises out of the mesher between the finding and the freeing.
+struct owned_sections {
+    YF_LIST_HEADER list;
+    owned_sections() = default;
+    owned_sections(const owned_sections&) = delete;
+    owned_sections& operator=(const owned_sections&) = delete;
+    ~owned_sections() { free_sections(&list); }
+};
+
+// Frees the working storage of the flips, the smoothing and the triangulation once a face is
+// meshed or refused, so that an error leaves none of it behind for the next face.
+struct mesher_storage_freed_on_exit {
+    mesher_storage_freed_on_exit() = default;
+    mesher_storage_freed_on_exit(const mesher_storage_freed_on_exit&) = delete;
+    mesher_storage_freed_on_exit& operator=(const mesher_storage_freed_on_exit&) = delete;
+    ~mesher_storage_freed_on_exit() {
+        yf_flip_free_storage();
+        yf_iter_free_storage();
+        yf_vutri_free_storage();
+    }
+};
+
 
 // Farther from the surface than this many surface tolerances, a region left untriangulated on a
 // surface closed both ways is not a coarse facet but a region the seam cut failed to close.
@@ -354,15 +377,15 @@ void yf_build_grids(YF_MESH_ENGINE_FACE* face, int split_first, YF_LIST_HEADER* 
 void yf_split_external_edges_on_grid(YF_MESH_ENGINE_FACE* face, YF_VU_ARRAY* loops) {
     YF_VU_SET* set = face->vu_set();
     yf_vu_collect_faces(set, loops, 1, 1, 1);
-    YF_LIST_HEADER sections;
+    owned_sections sections;
     for (int i = 0; i < face->ladder_count(); ++i) {
         YF_LADDER* ladder = face->ladders()[i];
         if (ladder == nullptr) continue;
-        if (find_boundary_sections(loops, section_frame(ladder), &sections))
-            yf_split_edges_on_grid(&sections, set, ladder, 1, 1);
+        if (find_boundary_sections(loops, section_frame(ladder), &sections.list))
+            yf_split_edges_on_grid(&sections.list, set, ladder, 1, 1);
         else
             face->dump();
-        free_sections(&sections);
+        free_sections(&sections.list);
     }
 }
 
@@ -473,7 +496,8 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
               int postcheck) {
     if (face == nullptr || face->vu_set() == nullptr) return;
     YF_VU_SET* set = face->vu_set();
-    YF_LIST_HEADER grid_storage;
+    owned_sections grid_storage;
+    const mesher_storage_freed_on_exit storage_freed;
     YF_VU_ARRAY fringe, vertices, loops, one_loop(10);
     // Faces on element-mesh surfaces take their element mesh, and no other stage runs on them.
     if (yf_is_element_mesh_face(face)) {
@@ -509,7 +533,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
         }
     }
     if (grid != YF_GRID_NONE) {
-        yf_build_grids(face, regularised, &grid_storage, &loops, &fringe, &vertices);
+        yf_build_grids(face, regularised, &grid_storage.list, &loops, &fringe, &vertices);
         if (adaptive && grid != YF_GRID_INTERIOR) {
             const int bound = set->node_count();
             for (int i = 0; i < bound && face->delete_edges_within_tol(surface_tol, max_edge_length, normal_tol); ++i) {
@@ -571,9 +595,5 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
         else
             guard_tolerances(face, face_surface_tol, max_edge_length, face_normal_tol, /*tests_passed=*/0, nullptr);
     }
-    free_sections(&grid_storage);
-    yf_flip_free_storage();
-    yf_iter_free_storage();
-    yf_vutri_free_storage();
     if (triang != YF_TRIANG_NONE && face->nonplanar()) refuse_unbounded_seam_regions(face, surface_tol);
 }

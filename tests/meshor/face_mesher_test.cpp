@@ -354,6 +354,37 @@ TEST(MeshFaceMesherTest, FacesOverAToleranceAskedAreRefusedWhateverStagesRan) {
     }
 }
 
+// A grid face refused over its tolerance leaves nothing behind: the boundary sections the grid
+// was laid from are freed as the error leaves the mesher (they leaked, found by the leak
+// checker of a sanitiser build), and the mesher meshes the next face as before.
+TEST(MeshFaceMesherTest, GridFaceRefusedOverItsToleranceFreesItsSections) {
+    const curved_case& cylinder = curved_cases[0];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        test_mesh_face face(cylinder.make(), false);
+        // Three chords a side: the sides round the cylinder turn its normal by 57 degrees a chord.
+        face.add_loop({cylinder.low, {cylinder.high.u, cylinder.low.v}, cylinder.high, {cylinder.low.u, cylinder.high.v}},
+                      3);
+        yf_make_rulings(face.vu_set(), &face, 0.01, 0.0, 20.0, 0.0, 0, face.par_box(), face.ladders(),
+                        face.ladder_count());
+        ASSERT_EQ(face.ladder_count(), 2);
+        bool refused = false;
+        try {
+            meshface(&face, YF_GRID_TO_EDGES, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0.0, 0.01, 20.0, 0.0, 0);
+        } catch (const error_exception& e) {
+            refused = e.code() == yf_mesh_error(YF_MESH_TOLERANCE_UNMET);
+        }
+        EXPECT_TRUE(refused);
+    }
+    // A face within its tolerances is meshed whole after the refusals.
+    test_mesh_face flat(xy_plane(), true);
+    flat.add_loop({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 8);
+    meshface(&flat, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0.0, 0.01, 15.0, 0.0, 0);
+    double total = 0.0;
+    for (YF_VU_NODE* f : interior_faces(flat.vu_set())) total += parametric_area(f);
+    EXPECT_NEAR(total, 16.0, 1e-9);
+}
+
 // A planar face triangulated without a grid is never refined for its surface, but its triangles'
 // edges are held to the maximum edge length: the diagonals of a square's triangulation ran
 // across the whole square (5.7 long against 0.6).
