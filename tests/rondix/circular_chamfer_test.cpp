@@ -34,25 +34,20 @@ BODY* cylinder() {
     EXPECT_TRUE(api_make_frustum(10, 3, 3, 3, b).ok());
     return b;
 }
-BODY* block_with_hole() {
+// The 10-block about the origin with a cylinder of radius 2 and height `h` about the z axis,
+// centred at height `z`, taken away or added.
+BODY* block_with_cylinder(double h, double z, bool add) {
     BODY* b = nullptr;
-    BODY* hole = nullptr;
+    BODY* cylinder = nullptr;
     EXPECT_TRUE(api_make_cuboid(10, 10, 10, b).ok());
-    // Blind, 3 deep: a hole through would give the body a genus the body check does not take.
-    EXPECT_TRUE(api_make_frustum(6, 2, 2, 2, hole).ok());
-    EXPECT_TRUE(api_apply_transf(hole, translate_transf(vector(0, 0, 5))).ok());
-    EXPECT_TRUE(api_subtract(hole, b).ok());
+    EXPECT_TRUE(api_make_frustum(h, 2, 2, 2, cylinder).ok());
+    EXPECT_TRUE(api_apply_transf(cylinder, translate_transf(vector(0, 0, z))).ok());
+    EXPECT_TRUE((add ? api_unite(cylinder, b) : api_subtract(cylinder, b)).ok());
     return b;
 }
-BODY* block_with_boss() {
-    BODY* b = nullptr;
-    BODY* boss = nullptr;
-    EXPECT_TRUE(api_make_cuboid(10, 10, 10, b).ok());
-    EXPECT_TRUE(api_make_frustum(2, 2, 2, 2, boss).ok());
-    EXPECT_TRUE(api_apply_transf(boss, translate_transf(vector(0, 0, 6))).ok());
-    EXPECT_TRUE(api_unite(boss, b).ok());
-    return b;
-}
+// Blind, 3 deep: a hole through would give the body a genus the body check does not take.
+BODY* block_with_hole() { return block_with_cylinder(6, 5, false); }
+BODY* block_with_boss() { return block_with_cylinder(2, 6, true); }
 
 const circular_chamfer_case cases[] = {
     {"cylinder top edge", 5, 3, -1, false, cylinder, 90 * M_PI},

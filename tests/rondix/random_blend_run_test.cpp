@@ -552,36 +552,19 @@ volume_reading read_volume(BODY* body) {
     return v;
 }
 
-// The largest distance, over samples along every edge, from the edge to the surface of each
-// face it bounds, less the edge's own tolerance (an intcurve's fit, else resabs): positive is
-// a fault. `where` tells the worst edge.
+// The largest distance, over 17 samples along every edge, from the edge to the surface of each
+// face it bounds (the tests' shared `edge_off_faces`), less the edge's own tolerance (an
+// intcurve's fit, else resabs): positive is a fault. `where` tells the worst edge.
 double edges_off_faces(BODY* body, std::string& where) {
     double worst = -1e300;
     for (EDGE* e : edges_of(body)) {
         if (e->geometry() == nullptr) continue;
         const curve& k = e->geometry()->equation();
         const double allowed = std::max(resabs, k.type() == intcurve_type ? static_cast<const intcurve&>(k).fitol() : 0.0);
-        const interval r = e->param_range();
-        COEDGE* first = e->coedge();
-        COEDGE* c = first;
-        for (int guard = 0; c != nullptr && guard < 8; ++guard) {
-            if (const FACE* f = coedge_face(c)) {
-                const surface& s = f->geometry()->equation();
-                for (int i = 0; i <= 16; ++i) {
-                    const position p = edge_point(e, r.start_pt() + r.length() * i / 16.0);
-                    position foot;
-                    unit_vector n;
-                    s.point_perp(p, foot, n);
-                    const double off = (foot - p).len() - allowed;
-                    if (off > worst) {
-                        worst = off;
-                        where = describe_edge(e) + " from its " + s.type_name() + " face by " + number(off + allowed) +
-                                " (allowed " + number(allowed) + ")";
-                    }
-                }
-            }
-            c = c->partner();
-            if (c == first) break;
+        const double off = edge_off_faces(e, 16) - allowed;
+        if (off > worst) {
+            worst = off;
+            where = describe_edge(e) + " from its faces by " + number(off + allowed) + " (allowed " + number(allowed) + ")";
         }
     }
     return worst;
