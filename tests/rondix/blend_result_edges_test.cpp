@@ -8,7 +8,10 @@
 #include <string>
 
 #include "blend_test_support.hxx"
+#include "blended_body_checks.hxx"
+#include "body_volume.hxx"
 #include "broken_curves.hxx"
+#include "faceting_checks.hxx"
 #include "crossor/face_loops.hxx"
 #include "driver/blend_result_edges.hxx"
 #include "makrin/primitives.hxx"
@@ -188,25 +191,75 @@ struct rounded_end_block {
 
 }  // namespace
 
-// A round of 0.06 on that edge was made with its cap across the rounds of the +x face taken
-// round the back of its cylinder: its one loop wound once round the cylinder, which leaves the
-// face the unbounded part of the cylinder beyond it (no area, an infinite box, the mass
-// properties of no accuracy and the faceting refused). Every face the blend changes must be
-// bounded; the round is refused, the body as it was.
-TEST(blend_result_edges, a_changed_face_left_unbounded_by_its_loops_is_refused) {
+// A round of 0.06 on that edge ends where its faces run on tangentially into the rounds of the
+// +x face: its cylinder touches both there, and meets each in a loop round the cylinder from the
+// corner. The cap runs round the front of the round to the mitre between the two rounds (it
+// reaches x = 3.7234 there); it was taken round the back of the cylinder, leaving the round's face
+// the unbounded rest of its cylinder. The round is made: a sound body whose volume falls by the
+// round's section (r^2 (1 - pi / 4)) along the straight edge and by less than that section again
+// along the tongue beyond it, faceted closed.
+TEST(blend_result_edges, a_round_ending_where_its_faces_run_on_into_rounds_is_capped_round_its_front) {
     started_blending blending;
     rounded_end_block block;
     EDGE* edge = block.foot_of_the_y_face();
     ASSERT_NE(edge, nullptr);
+    const double length = (edge->end_pos() - edge->start_pos()).len();
+    double accuracy = 0.0;
+    const double volume_before = body_volume_to(block.body, 1e-9, accuracy);
     ENTITY_LIST list;
     list.add(edge);
-    const body_counts before = count_body(block.body);
-    const outcome got = api_blend_edges(list, 0.0603159);
+    const double r = 0.0603159;
+    const outcome got = api_blend_edges(list, r);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(body_fault(block.body), "");
     ENTITY_LIST faces;
     get_faces(block.body, faces);
-    for (int i = 0; i < faces.count(); ++i) EXPECT_TRUE(get_face_box(static_cast<FACE*>(faces[i])).finite()) << "face " << i;
-    if (got.ok()) return;
-    EXPECT_STREQ(got.error_ident(), "API_FAILED");
-    EXPECT_EQ(got.detail(), "blend result: a face its loops leave unbounded");
-    EXPECT_EQ(count_body(block.body), before);
+    double tongue = 0.0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        const box b = get_face_box(face);
+        EXPECT_TRUE(b.finite()) << "face " << i;
+        if (face->geometry()->equation().type() == cone_type && b.x_range().length() > 5.0) tongue = b.x_range().end_pt() - 3.4828;
+    }
+    EXPECT_NEAR(tongue, 3.7234 - 3.4828, 1e-3);
+    const double section = r * r * (1.0 - std::numbers::pi / 4.0);
+    const double removed = volume_before - body_volume_to(block.body, 1e-9, accuracy);
+    EXPECT_GT(removed, section * length);
+    EXPECT_LT(removed, section * (length + tongue));
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    global_mesh_collector mesh;
+    const outcome faceted = facet_with_refinement(block.body, 0.005, 0.0, mesh);
+    ASSERT_TRUE(faceted.ok()) << faceted.error_ident() << " " << faceted.detail();
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+}
+
+// A face whose loops do not bound it: a cylinder's wall with one rim is the unbounded half of
+// the cylinder beyond it (as a cap taken round the back of a round's cylinder left a round's
+// face). Every face the blend changes must be bounded; with both rims the wall passes.
+TEST(blend_result_edges, a_changed_face_left_unbounded_by_its_loops_is_refused) {
+    using namespace test_models;
+    started_blending started;
+    BODY* other = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, other).ok());
+    const blend_result_edges before(other);  // every edge of the walls below is new to it
+    for (const bool both_rims : {true, false}) {
+        SCOPED_TRACE(both_rims ? "both rims" : "one rim");
+        LOOP* loops = new LOOP(self_linked(circle_edge(position(0, 0, -1), unit_vector(0, 0, -1), 1.0), REVERSED), nullptr);
+        if (both_rims)
+            loops = new LOOP(self_linked(circle_edge(position(0, 0, 1), unit_vector(0, 0, 1), 1.0), REVERSED), loops);
+        FACE* wall = new FACE(loops, nullptr, new CONE(cone(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0)),
+                              FORWARD);
+        BODY* body = body_of(wall);
+        std::string detail;
+        const int refused = catch_error([&] { before.check_changed_faces(body); }, &detail);
+        if (both_rims) {
+            EXPECT_EQ(refused, 0) << detail;
+        } else {
+            EXPECT_EQ(refused, kernel_api_errmod.message_code(0));
+            EXPECT_EQ(detail, "blend result: a face its loops leave unbounded");
+        }
+        delete_body(body);
+        flush_lost_entities();
+    }
+    other->lose();
 }

@@ -5,6 +5,7 @@
 // those curves, split at each body face boundary.
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -101,6 +102,38 @@ void note_vertex(edge_face_int* ef, EDGE* edge, FACE* sheet_face) {
     }
 }
 
+// How a chain of intersection points turns from the spring into the sheet face at one end of
+// the open cross edge: measured round the sheet's normal from the spring's own direction, so the
+// chain that turns into the face first has the smallest angle.
+struct turn_frame {
+    vector r;
+    unit_vector nrm;
+    int at_start = 1;
+    double angle(const curve& cu, double t, bool reverse) const {
+        vector d = cu.eval_deriv(t);
+        if (reverse) d = -d;
+        double y = (r * d) % nrm;
+        if (!at_start) y = -y;
+        const double x = -(r % d);
+        double a = std::atan2(y, x);
+        if (a < -resnor) a += rounded_full_turn;
+        return a;
+    }
+};
+
+std::optional<turn_frame> turn_frame_at(COEDGE* open_coedge, int at_start, FACE* sheet_face) {
+    COEDGE* neighbour = at_start ? open_coedge->previous() : open_coedge->next();
+    if (neighbour == nullptr || neighbour->edge()->geometry() == nullptr) return std::nullopt;
+    turn_frame f;
+    f.r = at_start ? coedge_end_dir(neighbour) : coedge_start_dir(neighbour);
+    const position at = at_start ? coedge_start_pos(open_coedge) : coedge_end_pos(open_coedge);
+    const surface& surf = sheet_face->geometry()->equation();
+    f.nrm = surf.eval_normal(surf.param(at));
+    if (sheet_face->sense() == REVERSED) f.nrm = -f.nrm;
+    f.at_start = at_start;
+    return f;
+}
+
 std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int* record, int at_start,
                                              surf_surf_int* curves, ff_header* headers, FACE* sheet_face) {
     std::vector<ff_int_node> nodes;
@@ -149,22 +182,11 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
         sys_error(bl(BL_INT_OFF_CURVE));
     }
     if (nodes.size() < 2) return nodes;
-    COEDGE* neighbour = at_start ? open_coedge->previous() : open_coedge->next();
-    if (neighbour == nullptr || neighbour->edge()->geometry() == nullptr) return nodes;
-    vector r = at_start ? coedge_end_dir(neighbour) : coedge_start_dir(neighbour);
-    FACE* f = sheet_face;
-    position at = at_start ? coedge_start_pos(open_coedge) : coedge_end_pos(open_coedge);
-    unit_vector nrm = f->geometry()->equation().eval_normal(f->geometry()->equation().param(at));
-    if (f->sense() == REVERSED) nrm = -nrm;
+    const std::optional<turn_frame> frame = turn_frame_at(open_coedge, at_start, sheet_face);
+    if (!frame) return nodes;
     for (ff_int_node& node : nodes) {
         if (node.touch || node.curve_record->cur == nullptr) continue;
-        vector d = node.curve_record->cur->eval_deriv(node.point->param);
-        if (node.reverse) d = -d;
-        double y = (r * d) % nrm;
-        if (!at_start) y = -y;
-        double x = -(r % d);
-        node.angle = std::atan2(y, x);
-        if (node.angle < -resnor) node.angle += rounded_full_turn;
+        node.angle = frame->angle(*node.curve_record->cur, node.point->param, node.reverse);
     }
     std::vector<ff_int_node> ordered;
     for (const ff_int_node& node : nodes) {
@@ -357,6 +379,125 @@ void make_sheet_edges(COEDGE* open_coedge, ff_int_node* start, ff_int_node* end)
     }
 }
 
+// A point for another passage of a node's curve through the node's corner, put into the
+// header's list in parameter order: the face lies on the side above the parameter when
+// `in_above`, below it otherwise.
+face_face_int* insert_passage(const ff_int_node& node, double t, bool in_above) {
+    auto* again = new face_face_int(*node.point);
+    again->param = t;
+    again->high_cont = in_above ? cont_in : cont_out;
+    again->low_cont = in_above ? cont_out : cont_in;
+    again->coedge_order = 1;
+    face_face_int** slot = &node.header->ff_list;
+    while (*slot != nullptr && (*slot)->param < t) slot = &(*slot)->next;
+    again->next = *slot;
+    *slot = again;
+    return again;
+}
+
+// Where the passage not taken (at `old_t`) is the curve's own end, the curve is cut between the
+// chain's far end (`far_t`) and it, so that the corner lies on the curve once: the Booleans take
+// this record again.
+void cut_off_passage(surf_surf_int* record, double old_t, double far_t, double same_corner) {
+    const curve* cu = record->cur;
+    const interval range = cu->param_range();
+    if (!range.finite()) return;
+    auto at_end = [&](double end) {
+        const double speed = cu->eval_deriv(end).len();
+        return std::fabs(old_t - end) * std::max(speed, 1.0) < same_corner;
+    };
+    if (!at_end(range.start_pt()) && !at_end(range.end_pt())) return;
+    const double cut = 0.5 * (far_t + old_t);
+    const interval kept = old_t > far_t ? interval(range.start_pt(), cut) : interval(cut, range.end_pt());
+    curve* piece = record->cur->subset(kept);
+    delete record->cur;
+    record->cur = piece;
+    if (old_t > far_t) {
+        record->end_param = cut;
+        if (record->end_term != nullptr) record->end_term->remove();
+        record->end_term = nullptr;
+    } else {
+        record->start_param = cut;
+        if (record->start_term != nullptr) record->start_term->remove();
+        record->start_term = nullptr;
+    }
+}
+
+// The fit within which two passages of a curve through one corner meet it.
+double corner_reach(const curve& cu) {
+    return resabs + (cu.type() == intcurve_type ? static_cast<const intcurve&>(cu).fitol() : 0.0);
+}
+
+// Where the sheet surface touches a body face at a corner of the open end, the intersection
+// curve passes the corner twice, and the crossing list holds the passage only where it meets
+// the face's boundary; the curve's other passage (its other end, or a split point there) may be
+// the one that runs into the sheet's own side. A sheet whose cross section is a quarter of a
+// cylinder touching the face beyond it meets it in a loop round the cylinder: one passage runs
+// round the front of the sheet to the face's far edge, the other round the back of the
+// cylinder, which would leave the sheet face the unbounded rest of its cylinder. Of the
+// passages whose piece of curve lies in the body face, the node is taken at the one that turns
+// into the sheet face first (the ordering of `ff_ints_at_edge_int`). Answers whether it moved.
+bool take_passage_into_sheet(ff_int_node& node, int at_start, COEDGE* open_coedge, FACE* sheet_face,
+                             FACE* body_face) {
+    surf_surf_int* record = node.curve_record;
+    const curve* cu = record != nullptr ? record->cur : nullptr;
+    if (cu == nullptr || cu->periodic() || node.point == nullptr || node.touch) return false;
+    const std::optional<turn_frame> frame = turn_frame_at(open_coedge, at_start, sheet_face);
+    if (!frame) return false;
+    const position corner = node.point->int_point;
+    const double reach = corner_reach(*cu);
+    const interval range = cu->param_range();
+    struct passage {
+        double t;
+        bool above;
+    };
+    std::vector<passage> others;
+    auto consider = [&](double t, bool above, bool below) {
+        if (std::fabs(t - node.point->param) < resnor || (cu->eval_position(t) - corner).len() >= reach) return;
+        if (above) others.push_back({t, true});
+        if (below) others.push_back({t, false});
+    };
+    if (range.finite()) {
+        consider(range.start_pt(), true, false);
+        consider(range.end_pt(), false, true);
+    }
+    for (int i = 0; i < record->split_count; ++i) consider(record->split_params[i], true, true);
+    if (others.empty()) return false;
+    // A chain leaves its start along the curve's direction unless reversed, and arrives at its
+    // end along it: the face lies after the point for a start taken forward or an end taken
+    // backward.
+    auto reverse_for = [&](bool above) { return at_start ? !above : above; };
+    double best = frame->angle(*cu, node.point->param, node.reverse);
+    std::optional<passage> chosen;
+    double chosen_bound = 0.0;
+    for (const passage& o : others) {
+        // The piece from the passage to the next crossing (or the curve's end) must lie in the
+        // face.
+        double bound = o.above ? (range.finite() ? range.end_pt() : o.t + 1.0) : (range.finite() ? range.start_pt() : o.t - 1.0);
+        for (face_face_int* p = node.header->ff_list; p != nullptr; p = p->next) {
+            if (o.above && p->param > o.t + resnor && p->param < bound) bound = p->param;
+            if (!o.above && p->param < o.t - resnor && p->param > bound) bound = p->param;
+        }
+        const point_containment mid = point_in_face(cu->eval_position(0.5 * (o.t + bound)), body_face);
+        if (mid != point_inside && mid != point_boundary) continue;
+        const double a = frame->angle(*cu, o.t, reverse_for(o.above));
+        if (a < best - resnor) {
+            best = a;
+            chosen = o;
+            chosen_bound = bound;
+        }
+    }
+    if (!chosen) return false;
+    if (tracing(40))
+        vorn_fprintf(debug_file_ptr, "\n\tcorner taken at the passage %g that turns into the sheet (not %g)", chosen->t,
+                     node.point->param);
+    const double old_t = node.point->param;
+    node.point = insert_passage(node, chosen->t, chosen->above);
+    node.reverse = reverse_for(chosen->above);
+    cut_off_passage(record, old_t, chosen_bound, reach);
+    return true;
+}
+
 // Where the sheet surface touches the body face at a corner of the end (a round whose side
 // spring runs into the line where a cylinder meets its face tangentially), the intersection
 // curve passes that corner twice: a loop that starts and ends there, or a curve through a split
@@ -373,8 +514,7 @@ bool retake_doubled_corner(ff_int_node& moving, const ff_int_node& fixed, bool m
     const position corner = moving.point->int_point;
     // Both passages are fitted through a point where the surfaces touch: they meet the corner
     // within the curve's fit.
-    const double same_corner =
-        resabs + (cu->type() == intcurve_type ? static_cast<const intcurve*>(cu)->fitol() : 0.0);
+    const double same_corner = corner_reach(*cu);
     const double fixed_t = fixed.point->param;
     const bool forward = !fixed.reverse;
     // The curve runs from the start corner to the end one: forward, the start's parameter is the
@@ -404,44 +544,15 @@ bool retake_doubled_corner(ff_int_node& moving, const ff_int_node& fixed, bool m
         if (range.finite() && foot >= range.start_pt() && foot <= range.end_pt() &&
             (cu->eval_position(foot) - corner).len() < (cu->eval_position(t) - corner).len())
             t = foot;
-        auto* again = new face_face_int(*moving.point);
-        again->param = t;
         // The side towards the other corner lies in the face; the other side is the curve's
         // other branch through the corner, or nothing beyond its end.
-        const bool in_above = t < fixed_t;
-        again->high_cont = in_above ? cont_in : cont_out;
-        again->low_cont = in_above ? cont_out : cont_in;
-        again->coedge_order = 1;
-        face_face_int** slot = &moving.header->ff_list;
-        while (*slot != nullptr && (*slot)->param < t) slot = &(*slot)->next;
-        again->next = *slot;
-        *slot = again;
+        face_face_int* again = insert_passage(moving, t, t < fixed_t);
         if (tracing(40))
             vorn_fprintf(debug_file_ptr, "\n\tcorner taken at the curve's other passage %g (not %g)", t, moving.point->param);
         // Where the passage not taken is the curve's other end, the curve is cut between the
         // far corner and it, so that the corner lies on the curve once (for the Booleans, which
         // take this record again).
-        const double old_t = moving.point->param;
-        auto at_end = [&](double end) {
-            const double speed = cu->eval_deriv(end).len();
-            return std::fabs(old_t - end) * std::max(speed, 1.0) < same_corner;
-        };
-        if (at_end(range.start_pt()) || at_end(range.end_pt())) {
-            const double cut = 0.5 * (fixed_t + old_t);
-            const interval kept = old_t > fixed_t ? interval(range.start_pt(), cut) : interval(cut, range.end_pt());
-            curve* piece = record->cur->subset(kept);
-            delete record->cur;
-            record->cur = piece;
-            if (old_t > fixed_t) {
-                record->end_param = cut;
-                if (record->end_term != nullptr) record->end_term->remove();
-                record->end_term = nullptr;
-            } else {
-                record->start_param = cut;
-                if (record->start_term != nullptr) record->start_term->remove();
-                record->start_term = nullptr;
-            }
-        }
+        cut_off_passage(record, moving.point->param, fixed_t, same_corner);
         moving.point = again;
         moving.reverse = fixed.reverse;
         return true;
@@ -490,9 +601,16 @@ void sheet_face_face(FACE* sheet_face, FACE* body_face, COEDGE* open_coedge, edg
     std::vector<ff_int_node> ends = ff_ints_at_edge_int(open_coedge, end_int, 0, curves, headers, sheet_face);
     ff_int_node* s = starts.empty() ? nullptr : &starts.front();
     ff_int_node* e = ends.empty() ? nullptr : &ends.front();
-    if (s != nullptr && e != nullptr && s->curve_record == e->curve_record && s->reverse != e->reverse &&
-        !retake_doubled_corner(*s, *e, /*moving_is_start=*/true, body_face))
-        retake_doubled_corner(*e, *s, /*moving_is_start=*/false, body_face);
+    if (s != nullptr && e != nullptr && s->curve_record == e->curve_record) {
+        // Both ends on one curve: the corner is taken at the passage that agrees with the other.
+        if (s->reverse != e->reverse && !retake_doubled_corner(*s, *e, /*moving_is_start=*/true, body_face))
+            retake_doubled_corner(*e, *s, /*moving_is_start=*/false, body_face);
+    } else {
+        // A chain that leaves this face over its boundary: its corner is taken at the passage
+        // that turns into the sheet.
+        if (s != nullptr) take_passage_into_sheet(*s, 1, open_coedge, sheet_face, body_face);
+        if (e != nullptr) take_passage_into_sheet(*e, 0, open_coedge, sheet_face, body_face);
+    }
     if (s == nullptr || e == nullptr || s->curve_record == e->curve_record) {
         make_sheet_edges(open_coedge, s, e);
     } else {
