@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "setrix.hxx"
@@ -314,4 +315,37 @@ TEST_F(mitres, unequal_rounds_are_cut_by_each_other_up_to_where_the_cylinders_to
     EXPECT_NEAR(areas[0], small_area, 1e-5);
     EXPECT_NEAR(areas[1], large_area, 1e-5);
     sheet->lose();
+}
+
+// Every top edge of a regular prism rounded or chamfered: each pair of neighbours is mitred
+// beside the unblended upright, in the plane halving the angle between their side faces. On
+// prisms of other than four sides the mitre's record with the other round's side face held its
+// cross curve, which meets that face only at the corner; where the face's box held the curve's
+// far end, the Boolean built an edge along it and refused the blend (BAD_CONTAINMENT). Along an
+// edge of length s the blend takes its section's area A away, less at each end the wedge the
+// mitre plane cuts off: tan(pi / n) times the section's first moment M about the side face.
+TEST_F(mitres, the_top_edges_of_regular_prisms_are_rounded_and_chamfered) {
+    const double radius = 4.0, height = 5.0, size = 0.3;
+    for (const int sides : {3, 5, 6, 7, 8}) {
+        for (const bool chamfer : {false, true}) {
+            const std::string what = std::to_string(sides) + " sides, " + (chamfer ? "chamfered" : "rounded");
+            SCOPED_TRACE(what);
+            owned_body prism;
+            ASSERT_TRUE(api_make_prism(height, radius, radius, sides, prism.body).ok());
+            ENTITY_LIST edges, top;
+            get_edges(prism.body, edges);
+            for (int i = 0; i < edges.count(); ++i) {
+                auto* e = static_cast<EDGE*>(edges[i]);
+                if (e->start_pos().z() > 0 && e->end_pos().z() > 0) top.add(e);
+            }
+            ASSERT_EQ(top.count(), sides);
+            const outcome got = chamfer ? api_chamfer_edges(top, size) : api_blend_edges(top, size);
+            ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+            const double s = 2 * radius * std::sin(pi / sides);
+            const double section = chamfer ? size * size / 2 : size * size * (1 - pi / 4);
+            const double moment = chamfer ? size * size * size / 6 : size * size * size * (5.0 / 6.0 - pi / 4);
+            const double whole = 0.5 * sides * radius * radius * std::sin(2 * pi / sides) * height;
+            expect_blended(prism.body, whole - sides * (s * section - 2 * std::tan(pi / sides) * moment), what.c_str(), 1e-6);
+        }
+    }
 }

@@ -90,9 +90,16 @@ void make_capping_face(COEDGE* p, const position& cap_corner, COEDGE* along_body
     }
 }
 
+// The sheet face's record with the side's lateral face. A gap edge lies on the lateral face and
+// is recorded as the pair's curve; without a gap the side ends at its corner, and the edge there
+// is the mitre's cross curve, which meets the lateral face only at that corner: the pair has no
+// curve. Recorded as the pair's curve, the cross curve's far end (the corner on the other
+// lateral face) lay inside the pair's region wherever the lateral face's box reached it (on a
+// prism of other than four sides), and the Boolean built an edge along the cross curve on a
+// face it does not lie on.
 void side_record(const mitre_rebuild& b, const mitre_side& side, FACE* sheet_face, COEDGE* cur) {
     if (side.lateral == nullptr) return;  // one lateral face: the record would name no face
-    if (b.univex)
+    if (b.univex && side.gap)
         attach_faceint(sheet_face, side.lateral, cur, side.cap != b.cvx ? 1 : 0);
     else
         attach_null_faceint(sheet_face, side.lateral);
