@@ -241,7 +241,7 @@ TEST_F(ConvexContainment, TheProofAcceptsConvexPrimitivesAlone) {
 }
 
 // Every class the signs give is the rays' class: outside where a gauge is beyond its reach,
-// the inner region's class (found by rays, inside) where all gauges are below the band, and
+// the inner region's class (inside, from the proof) where all gauges are below the band, and
 // the boundary where the gauges alone put the point there. On the convex primitives the signs
 // decide most of the lattice.
 TEST_F(ConvexContainment, EachSignClassIsTheRaysClass) {
@@ -251,7 +251,7 @@ TEST_F(ConvexContainment, EachSignClassIsTheRaysClass) {
         BODY* b = keep(m.make());
         std::unique_ptr<convex_solid> solid = convex_solid::prove(gauged_faces_of(b));
         ASSERT_NE(solid, nullptr);
-        solid->set_inner_class(point_inside);
+        EXPECT_EQ(solid->inner_class(), point_inside);
         int decided = 0, on_boundary = 0, wrong = 0;
         const std::vector<position> points = table_of(b);
         for (const position& p : points) {

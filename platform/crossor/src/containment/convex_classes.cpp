@@ -319,6 +319,15 @@ std::unique_ptr<convex_solid> convex_solid::prove(const std::vector<gauged_face>
         }
         solid->reach_.push_back(most + rounding);
     }
+    // The inner region is inside. Take a point q there and a ray from it towards a point inside
+    // a face. Wherever the ray crosses a face F, at y, F's gauge is zero at y and below -t at q;
+    // the gauge is convex along the ray, so it rises through y, and its gradient there is F's
+    // outward normal (a plane's gauge is its outward height; the curved faces' normals were found
+    // along their gauges' gradients, and keep that sense over their surfaces). So the ray
+    // leaves the material at every crossing: the shell winds round q as often as the ray
+    // crosses it, at least once, and a closed shell bounding a solid winds round its points
+    // once and round no other.
+    solid->inner_class_ = point_inside;
     return solid;
 }
 

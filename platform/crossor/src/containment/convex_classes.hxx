@@ -63,9 +63,8 @@ public:
     // region's class to be inside.
     bool on_boundary(const position& p) const;
 
-    // The class of the inner region once a point of it has been classified by rays.
+    // The class of the inner region: inside for a proven solid (see prove).
     point_containment inner_class() const { return inner_class_; }
-    void set_inner_class(point_containment c) { inner_class_ = c; }
 
     const std::vector<surface_gauge>& gauges() const { return gauges_; }
     // The most each gauge reaches on any face (a bound proven by the convex hulls of the faces).

@@ -353,14 +353,15 @@ struct body_containment_query::shells {
     // Made when a point first reaches the lump, then kept for the batch.
     std::vector<std::unique_ptr<lump_query>> queries;
     // The classes by signs (convex_classes.hxx), tried when the query is asked about a second
-    // point (a query of one point casts its rays alone): null when the body is not proven convex.
+    // point (a query of one point casts its rays alone; a point with its sides is three): null
+    // when the body is not proven convex.
     int asked = 0;
     bool signs_tried = false;
     std::unique_ptr<convex_solid> signs;
 
-    // The classes by signs, counting the question when `ask`.
-    convex_solid* sign_classes(body_containment_query& owner, bool ask) {
-        if (ask) ++asked;
+    // The classes by signs, counting `points` questions.
+    convex_solid* sign_classes(body_containment_query& owner, int points) {
+        asked += points;
         if (!signs_tried && asked >= 2) {
             signs_tried = true;
             std::vector<gauged_face> faces;
@@ -388,20 +389,12 @@ struct body_containment_query::shells {
         return result;
     }
 
-    // The point's class by signs, point_unknown when they leave it to the rays; the inner
-    // region's class is found by rays the first time a point of it is asked.
-    point_containment classify_by_signs(body_containment_query& owner, convex_solid& signs_of, const position& local) {
+    // The point's class by signs, point_unknown when they leave it to the rays. The inner
+    // region is inside (the proof finds it so, convex_classes.hxx).
+    static point_containment classify_by_signs(const convex_solid& signs_of, const position& local) {
         switch (signs_of.classify(local)) {
             case convex_solid::sign_class::outside: return point_outside;
-            case convex_solid::sign_class::inner: {
-                if (signs_of.inner_class() != point_unknown) return signs_of.inner_class();
-                // Rays that cannot tell leave the point to the caller's own way, as if the signs
-                // had not decided.
-                point_containment c = point_unknown;
-                if (catch_error([&] { c = classify_by_rays(owner, local); }) != 0) return point_unknown;
-                if (c == point_inside || c == point_outside) signs_of.set_inner_class(c);
-                return c;
-            }
+            case convex_solid::sign_class::inner: return signs_of.inner_class();
             case convex_solid::sign_class::undecided: break;
         }
         return point_unknown;
@@ -454,8 +447,8 @@ point_containment body_containment_query::classify(const position& point) {
     if (empty()) return point_unknown;
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return point_outside;
-    if (convex_solid* signs = shells_->sign_classes(*this, true)) {
-        const point_containment c = shells_->classify_by_signs(*this, *signs, local);
+    if (convex_solid* signs = shells_->sign_classes(*this, 1)) {
+        const point_containment c = shells::classify_by_signs(*signs, local);
         if (c != point_unknown) return c;
     }
     return shells_->classify_by_rays(*this, local);
@@ -481,14 +474,13 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
     }
     // A convex body classifies the three by signs where they lie off its surfaces' bands, and
     // the point on its boundary where it lies on one surface alone, deep inside the others.
-    // The sides first: one of them in the inner region finds that region's class, which the
-    // boundary test needs.
-    if (convex_solid* signs = shells_->sign_classes(*this, true)) {
+    // The sides first: the point itself is asked only when both are decided.
+    if (convex_solid* signs = shells_->sign_classes(*this, 3)) {
         point_with_sides by_signs;
-        by_signs.ahead = shells_->classify_by_signs(*this, *signs, local + local_step);
-        by_signs.behind = shells_->classify_by_signs(*this, *signs, local - local_step);
+        by_signs.ahead = shells::classify_by_signs(*signs, local + local_step);
+        by_signs.behind = shells::classify_by_signs(*signs, local - local_step);
         if (by_signs.ahead != point_unknown && by_signs.behind != point_unknown) {
-            by_signs.at = shells_->classify_by_signs(*this, *signs, local);
+            by_signs.at = shells::classify_by_signs(*signs, local);
             if (by_signs.at == point_unknown && signs->on_boundary(local)) by_signs.at = point_boundary;
             if (by_signs.at != point_unknown) return by_signs;
         }
@@ -528,7 +520,7 @@ bool body_containment_query::on_boundary(const position& point) {
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return false;
     // A point decided by signs lies farther than the band from every face.
-    if (convex_solid* signs = shells_->sign_classes(*this, false);
+    if (convex_solid* signs = shells_->sign_classes(*this, 0);
         signs != nullptr && signs->classify(local) != convex_solid::sign_class::undecided)
         return false;
     for (std::size_t i = 0; i < shells_->queries.size(); ++i) {
