@@ -485,17 +485,29 @@ point_containment classify(const position& point, body_containment_query& body) 
     return where;
 }
 
+// How far beyond the tool's box, in parts of its diagonal, the points asked of the blank as it
+// was reach: samples beside the loops the tool made lie 2% of a coedge's length off them (a
+// circle's length is at most pi diagonals), their sides a side offset further.
+constexpr double tool_reach_margin = 0.08;
+
 // An input as the checks classify points against it: a body that bounds no volume (a wire, a
 // sheet) has nothing inside it, so every point is outside it.
 class input_query {
 public:
     input_query(BODY* body, bool open) : query_(std::make_unique<body_containment_query>(body)), open_(open) {}
     // The blank as the copies keep it: whole, or of its copied faces and its faces kept in place.
+    // The points asked of the blank as it was lie where the tool reached (the faces it made or
+    // cut, and beside the loops it added), which the query is told.
     input_query(const boolean_input_copies& copies, bool blank)
         : query_(blank && copies.partial()
                      ? std::make_unique<body_containment_query>(copies.blank_as_it_was(), copies.faces_with_loops_as_they_were())
                      : std::make_unique<body_containment_query>(blank ? copies.blank() : copies.tool())),
-          open_(blank ? copies.blank_open() : copies.tool_open()) {}
+          open_(blank ? copies.blank_open() : copies.tool_open()) {
+        if (blank && copies.partial() && copies.tool() != nullptr) {
+            const box reach = get_body_box(copies.tool());
+            query_->focus(reach.enlarged(tool_reach_margin * reach.diagonal()));
+        }
+    }
     point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, *query_); }
     // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
     // where the test cannot tell.

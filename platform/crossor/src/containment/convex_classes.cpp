@@ -26,9 +26,6 @@ namespace containment_detail {
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-// Solids of more faces are not tried: the proof bounds every gauge on every face, which for so
-// many faces costs more than the rays it saves a query of a few dozen points.
-constexpr std::size_t most_faces = 32;
 // The band about each surface within which the rays decide, and the most a gauge may reach on
 // a face for the solid to count as lying within its region.
 double band() { return 2.0 * resabs; }

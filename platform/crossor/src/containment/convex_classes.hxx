@@ -45,6 +45,9 @@ struct surface_gauge {
 
 class convex_solid {
 public:
+    // Solids of more faces are not tried: the proof bounds every gauge on every face, which for
+    // so many faces costs more than the rays it saves a query of a few dozen points.
+    static constexpr std::size_t most_faces = 32;
     // The solid bounded by `faces` when it is proven convex: every face lies on a plane, a
     // sphere, a round cylinder or a round cone with the solid on the convex side of it, and
     // every face lies within every gauge's region (the gauge at most 2 resabs on it). Null
