@@ -438,7 +438,10 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
         auto kept_apart = [&](COEDGE* c, double margin) {
             return unchanged ? kept->unchanged_coedge_kept_apart(c, t, margin) : kept->coedge_kept_apart(c, t, margin);
         };
-        for (COEDGE* c : result_check::loop_coedges(l)) {
+        // The loop walked in place (a plate's face holds a loop for every hole).
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps, c = c->next() == first ? nullptr : c->next()) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
             // Each of the two chords of the coedge's extent lies in its edge's box, so the extent
             // is at most twice the box's diagonal: an edge apart with that margin is apart with
