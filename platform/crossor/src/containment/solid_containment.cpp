@@ -89,6 +89,7 @@ public:
         for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) add(f);
     }
     explicit shell_query(const std::vector<FACE*>& faces, const faces_as_they_were* as_they_were = nullptr) {
+        faces_.reserve(faces.size());
         for (FACE* f : faces) {
             const auto it = as_they_were != nullptr ? as_they_were->find(f) : faces_as_they_were::const_iterator();
             add(f, as_they_were != nullptr && it != as_they_were->end() ? it->second : nullptr);
