@@ -9,7 +9,9 @@
 #include "makrin/mass_properties.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "setrix/face_check_points.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -330,6 +332,62 @@ double coedge_extent(COEDGE* c) {
     return (middle - start).len() + (end - middle).len();
 }
 
+// Whether the straight from `at` (a point inside the coedge's edge, not at its ends) along the
+// unit `inward` for `depth` is proven to lie in the face, with no point of it but `at` on the
+// face's boundary, so that its far end lies strictly inside the face (which lies left of its
+// coedges): the straight lies on the face's surface (any straight square to the normal of a
+// plane, one along a cylinder's generators), meets the coedge's own curve at `at` alone (a
+// straight square to it; a circle's radius for less than its radius, or a straight square to the
+// circle's plane), and lies beyond 2 resabs of the box of every other edge of the face (its
+// loops' boxes first). Otherwise the far end is left to point_in_face.
+// Whether two boxes (neither empty) share a point, read from their corners.
+bool boxes_meet(const box& a, const box& b) {
+    for (int i = 0; i < 3; ++i)
+        if (a.range(i).low() > b.range(i).high() || b.range(i).low() > a.range(i).high()) return false;
+    return true;
+}
+bool beside_coedge_in_face(FACE* face, COEDGE* c, const position& at, const unit_vector& inward, double depth) {
+    if (!(depth >= 4 * resabs) || c->edge() == nullptr || c->edge()->geometry() == nullptr) return false;
+    const surface& surf = face->geometry()->equation();
+    constexpr double square = 1e-9;  // the sine below which two directions count as one
+    if (surf.type() == cone_type) {
+        const cone& k = static_cast<const cone&>(surf);
+        if (!k.cylinder() || (vector(k.direction()) * vector(inward)).len() > square) return false;
+    } else if (surf.type() != plane_type) {
+        return false;
+    }
+    const curve& own = c->edge()->geometry()->equation();
+    if (own.type() == ellipse_type) {
+        const ellipse& e = static_cast<const ellipse&>(own);
+        const double across = std::fabs(vector(e.normal()) % vector(inward));
+        const bool in_its_plane = across <= square && std::fabs(e.radius_ratio() - 1.0) <= 1e-12 &&
+                                  2.0 * depth <= e.major_radius();
+        const bool square_to_it = (vector(e.normal()) * vector(inward)).len() <= square;
+        if (!in_its_plane && !square_to_it) return false;
+    } else if (own.type() != straight_type) {
+        return false;
+    }
+    // A loop or edge whose box misses the straight's box grown by 2 resabs lies farther than that
+    // from the straight.
+    const box reach = box(at, at + depth * vector(inward)).enlarged(2 * resabs);
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        const box loop_box = get_loop_box(l);
+        if (loop_box.empty() || !boxes_meet(loop_box, reach)) continue;
+        COEDGE* first = l->start();
+        COEDGE* other = first;
+        for (int steps = 0;; ++steps) {
+            if (other == nullptr || steps >= longest_walk) return false;  // a broken loop
+            if (other != c) {
+                const box b = other->edge() != nullptr ? get_edge_box(other->edge()) : box(other->start_pos());
+                if (b.empty() || boxes_meet(b, reach)) return false;
+            }
+            other = other->next();
+            if (other == first) break;
+        }
+    }
+    return true;
+}
+
 // The point of the face beside its coedge at `fraction` of the coedge's parameter range, moved
 // into the face by 2% of the coedge's length (less within a quarter of the range of either end,
 // in proportion to the distance from the end, so that it stays inside a narrow corner), found on
@@ -353,9 +411,11 @@ std::optional<face_sample> sample_beside_coedge(FACE* face, COEDGE* c, double fr
     const vector inward = normal * along;
     if (is_zero(inward)) return std::nullopt;
     const double depth = 0.02 * length * std::min(1.0, 4.0 * std::min(fraction, 1.0 - fraction));
+    const unit_vector into(inward.x(), inward.y(), inward.z());
     position foot;
-    surf.point_perp(at + depth * vector(unit_vector(inward.x(), inward.y(), inward.z())), foot, &uv, &uv);
-    if (point_in_face(foot, face, nullptr, &uv) != point_inside) return std::nullopt;
+    surf.point_perp(at + depth * vector(into), foot, &uv, &uv);
+    if (!beside_coedge_in_face(face, c, at, into, depth) && point_in_face(foot, face, nullptr, &uv) != point_inside)
+        return std::nullopt;
     std::optional<face_sample> s = sample_at(face, surf, uv, t);
     if (s) s->point = foot * t;  // the foot itself, as found on the surface
     return s;
@@ -378,7 +438,10 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
         auto kept_apart = [&](COEDGE* c, double margin) {
             return unchanged ? kept->unchanged_coedge_kept_apart(c, t, margin) : kept->coedge_kept_apart(c, t, margin);
         };
-        for (COEDGE* c : result_check::loop_coedges(l)) {
+        // The loop walked in place (a plate's face holds a loop for every hole).
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps, c = c->next() == first ? nullptr : c->next()) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
             // Each of the two chords of the coedge's extent lies in its edge's box, so the extent
             // is at most twice the box's diagonal: an edge apart with that margin is apart with
@@ -425,17 +488,29 @@ point_containment classify(const position& point, body_containment_query& body) 
     return where;
 }
 
+// How far beyond the tool's box, in parts of its diagonal, the points asked of the blank as it
+// was reach: samples beside the loops the tool made lie 2% of a coedge's length off them (a
+// circle's length is at most pi diagonals), their sides a side offset further.
+constexpr double tool_reach_margin = 0.08;
+
 // An input as the checks classify points against it: a body that bounds no volume (a wire, a
 // sheet) has nothing inside it, so every point is outside it.
 class input_query {
 public:
     input_query(BODY* body, bool open) : query_(std::make_unique<body_containment_query>(body)), open_(open) {}
     // The blank as the copies keep it: whole, or of its copied faces and its faces kept in place.
+    // The points asked of the blank as it was lie where the tool reached (the faces it made or
+    // cut, and beside the loops it added), which the query is told.
     input_query(const boolean_input_copies& copies, bool blank)
         : query_(blank && copies.partial()
                      ? std::make_unique<body_containment_query>(copies.blank_as_it_was(), copies.faces_with_loops_as_they_were())
                      : std::make_unique<body_containment_query>(blank ? copies.blank() : copies.tool())),
-          open_(blank ? copies.blank_open() : copies.tool_open()) {}
+          open_(blank ? copies.blank_open() : copies.tool_open()) {
+        if (blank && copies.partial() && copies.tool() != nullptr) {
+            const box reach = get_body_box(copies.tool());
+            query_->focus(reach.enlarged(tool_reach_margin * reach.diagonal()));
+        }
+    }
     point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, *query_); }
     // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
     // where the test cannot tell.

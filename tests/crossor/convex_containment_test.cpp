@@ -110,6 +110,17 @@ FACE* l_block() {
                              {3, 4, 10, 9}, {4, 5, 11, 10}, {5, 0, 6, 11}});
 }
 
+// An L with its notch at the low corner: [0, 2] x [0, 2] x [0, 1] less [0, 1] x [0, 1.25] x
+// [0, 1]. A ray from the notch along the first fixed direction enters the solid through a notch
+// face and leaves it through the top.
+FACE* l_block_notched_low() {
+    return polyhedron_faces({{1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 1.25, 0}, {1, 1.25, 0},
+                             {1, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}, {0, 1.25, 1}, {1, 1.25, 1}},
+                            // Each face from a convex corner: its normal is taken from its first three.
+                            {{1, 0, 5, 4, 3, 2}, {6, 7, 8, 9, 10, 11}, {0, 1, 7, 6}, {1, 2, 8, 7}, {2, 3, 9, 8},
+                             {3, 4, 10, 9}, {4, 5, 11, 10}, {5, 0, 6, 11}});
+}
+
 // A cone standing tangent on a unit ball: the apex at z = 2, the tangent circle at z = 1/2 of
 // radius sqrt(3)/2, the ball's face below it. The solid is convex and every face has it on the
 // surface's convex side, yet its tip lies outside the ball: it is not the intersection of the
@@ -154,6 +165,7 @@ const model_case models[] = {
     {"torus", ring, false},
     {"drilled_block", drilled_block, false},
     {"l_block", l_block, false},
+    {"l_block_notched_low", l_block_notched_low, false},
     {"cone_on_a_ball", cone_on_ball, false},
 };
 
@@ -241,7 +253,7 @@ TEST_F(ConvexContainment, TheProofAcceptsConvexPrimitivesAlone) {
 }
 
 // Every class the signs give is the rays' class: outside where a gauge is beyond its reach,
-// the inner region's class (found by rays, inside) where all gauges are below the band, and
+// the inner region's class (inside, from the proof) where all gauges are below the band, and
 // the boundary where the gauges alone put the point there. On the convex primitives the signs
 // decide most of the lattice.
 TEST_F(ConvexContainment, EachSignClassIsTheRaysClass) {
@@ -251,7 +263,7 @@ TEST_F(ConvexContainment, EachSignClassIsTheRaysClass) {
         BODY* b = keep(m.make());
         std::unique_ptr<convex_solid> solid = convex_solid::prove(gauged_faces_of(b));
         ASSERT_NE(solid, nullptr);
-        solid->set_inner_class(point_inside);
+        EXPECT_EQ(solid->inner_class(), point_inside);
         int decided = 0, on_boundary = 0, wrong = 0;
         const std::vector<position> points = table_of(b);
         for (const position& p : points) {
@@ -308,6 +320,76 @@ TEST_F(ConvexContainment, TheBatchQueryAgreesWithTheRays) {
             }
         EXPECT_EQ(wrong_sides, 0);
     }
+}
+
+// A query told where its points lie (its focus) classifies every point of the table as the
+// rays do, one by one and with sides, whatever the focus: the whole box, each octant of it, and
+// on the drilled block and the L block regions where the top's and bottom's planes hold no
+// loop (between the holes, where their part lies inside the faces; in the L's notch, where it
+// lies outside) and one round a hole.
+TEST_F(ConvexContainment, AFocusedQueryAgreesWithTheRays) {
+    struct focus_case {
+        const char* model;
+        box region;
+    };
+    const focus_case named[] = {
+        {"drilled_block", box(position(-1.5, -1.5, -1), position(1.5, 1.5, 3))},
+        {"drilled_block", box(position(-5.5, -1.5, 0.5), position(5.5, 1.5, 1.5))},
+        {"drilled_block", box(position(2, 2, -1), position(4, 4, 3))},
+        {"l_block", box(position(1.3, 1.3, -0.5), position(1.7, 1.7, 1.5))},
+        {"l_block", box(position(0.2, 0.2, -0.5), position(0.8, 1.7, 1.5))},
+        // Its top 3 resabs under the top face: the face is not in the focus, yet within the
+        // sides' reach of the focus's points just under it.
+        {"l_block", box(position(0.2, 0.2, 0.2), position(0.8, 1.7, 1 - 3 * resabs))},
+        // In the notch: the rays leave the focus, enter the solid through a notch face (not in
+        // the focus) and leave it through the top (in it, beyond the focus).
+        {"l_block_notched_low", box(position(0.3, 0.3, -0.5), position(0.7, 0.7, 1.5))},
+    };
+    int focused = 0;
+    for (const model_case& m : models) {
+        BODY* b = keep(m.make());
+        const box whole = get_body_box(b).enlarged(0.1 * get_body_box(b).diagonal());
+        std::vector<box> regions = {whole};
+        const position low = whole.low(), mid = whole.mid(), high = whole.high();
+        for (int corner = 0; corner < 8; ++corner)
+            regions.push_back(box(position(corner & 1 ? mid.x() : low.x(), corner & 2 ? mid.y() : low.y(),
+                                           corner & 4 ? mid.z() : low.z()),
+                                  position(corner & 1 ? high.x() : mid.x(), corner & 2 ? high.y() : mid.y(),
+                                           corner & 4 ? high.z() : mid.z())));
+        for (const focus_case& f : named)
+            if (std::string(f.model) == m.name) regions.push_back(f.region);
+        const std::vector<position> points = table_of(b);
+        std::vector<point_containment> rays;
+        for (const position& p : points) rays.push_back(by_rays(p, b));
+        for (const box& region : regions) {
+            SCOPED_TRACE(std::string(m.name) + " focus " + std::to_string(region.low().x()) + " " +
+                         std::to_string(region.low().y()) + " " + std::to_string(region.low().z()));
+            body_containment_query query(b);
+            query.focus(region);
+            int wrong = 0;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (rays[i] == point_unknown) continue;
+                point_containment c = point_unknown;
+                if (catch_error([&] { c = query.classify(points[i]); }) != 0) c = point_unknown;
+                wrong += c != rays[i];
+                focused += region.contains(points[i]);
+            }
+            EXPECT_EQ(wrong, 0);
+            const double d = 4 * resabs;
+            int wrong_sides = 0;
+            for (const unit_vector& n : {unit_vector(0, 0, 1), normalise(vector(1, 1, 1))})
+                for (std::size_t i = 729; i < points.size(); ++i) {
+                    const position& p = points[i];
+                    const point_containment ahead = by_rays(p + d * n, b), behind = by_rays(p - d * n, b);
+                    if (rays[i] == point_unknown || ahead == point_unknown || behind == point_unknown) continue;
+                    body_containment_query::point_with_sides s;
+                    if (catch_error([&] { s = query.classify_with_sides(p, n, d); }) != 0) continue;
+                    wrong_sides += s.at != rays[i] || s.ahead != ahead || s.behind != behind;
+                }
+            EXPECT_EQ(wrong_sides, 0);
+        }
+    }
+    EXPECT_GT(focused, 5000);
 }
 
 // The tip of the cone on the ball lies outside the ball and inside the solid: a query that took

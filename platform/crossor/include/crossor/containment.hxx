@@ -139,6 +139,12 @@ public:
     // Whether classify would find the point on the boundary (within resabs of a face of a closed
     // shell), found without casting rays.
     bool on_boundary(const position& point);
+    // The region (model space) most of the points will be asked in. The faces whose boxes meet
+    // it are listed once; of those on planes whose loops all lie apart from it, the one point
+    // test of each tells once whether the region's part of its plane lies inside it. A point of
+    // the region is then tested against those faces alone, and its rays meet them first. The
+    // answers are those without a focus.
+    void focus(const box& region);
 
 private:
     struct shells;

@@ -26,9 +26,6 @@ namespace containment_detail {
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
-// Solids of more faces are not tried: the proof bounds every gauge on every face, which for so
-// many faces costs more than the rays it saves a query of a few dozen points.
-constexpr std::size_t most_faces = 32;
 // The band about each surface within which the rays decide, and the most a gauge may reach on
 // a face for the solid to count as lying within its region.
 double band() { return 2.0 * resabs; }
@@ -319,6 +316,15 @@ std::unique_ptr<convex_solid> convex_solid::prove(const std::vector<gauged_face>
         }
         solid->reach_.push_back(most + rounding);
     }
+    // The inner region is inside. Take a point q there and a ray from it towards a point inside
+    // a face. Wherever the ray crosses a face F, at y, F's gauge is zero at y and below -t at q;
+    // the gauge is convex along the ray, so it rises through y, and its gradient there is F's
+    // outward normal (a plane's gauge is its outward height; the curved faces' normals were found
+    // along their gauges' gradients, and keep that sense over their surfaces). So the ray
+    // leaves the material at every crossing: the shell winds round q as often as the ray
+    // crosses it, at least once, and a closed shell bounding a solid winds round its points
+    // once and round no other.
+    solid->inner_class_ = point_inside;
     return solid;
 }
 

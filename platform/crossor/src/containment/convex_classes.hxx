@@ -45,6 +45,9 @@ struct surface_gauge {
 
 class convex_solid {
 public:
+    // Solids of more faces are not tried: the proof bounds every gauge on every face, which for
+    // so many faces costs more than the rays it saves a query of a few dozen points.
+    static constexpr std::size_t most_faces = 32;
     // The solid bounded by `faces` when it is proven convex: every face lies on a plane, a
     // sphere, a round cylinder or a round cone with the solid on the convex side of it, and
     // every face lies within every gauge's region (the gauge at most 2 resabs on it). Null
@@ -63,9 +66,8 @@ public:
     // region's class to be inside.
     bool on_boundary(const position& p) const;
 
-    // The class of the inner region once a point of it has been classified by rays.
+    // The class of the inner region: inside for a proven solid (see prove).
     point_containment inner_class() const { return inner_class_; }
-    void set_inner_class(point_containment c) { inner_class_ = c; }
 
     const std::vector<surface_gauge>& gauges() const { return gauges_; }
     // The most each gauge reaches on any face (a bound proven by the convex hulls of the faces).

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "crossor/topology_errors.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/torus.hxx"
@@ -87,6 +89,7 @@ public:
         for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) add(f);
     }
     explicit shell_query(const std::vector<FACE*>& faces, const faces_as_they_were* as_they_were = nullptr) {
+        faces_.reserve(faces.size());
         for (FACE* f : faces) {
             const auto it = as_they_were != nullptr ? as_they_were->find(f) : faces_as_they_were::const_iterator();
             add(f, as_they_were != nullptr && it != as_they_were->end() ? it->second : nullptr);
@@ -99,6 +102,14 @@ public:
         if (!bounds_.contains(p)) return is_void() ? point_inside : point_outside;
         if (on_boundary(p)) return point_boundary;
         const double length = bounds_.diagonal() + (p - bounds_.mid()).len() + 1.0;
+        // From a point of a focus whose faces all lie on planes, the rays along those planes'
+        // normals first: each meets the planes it crosses square on or not at all, and meets them
+        // in the focus when it stays there, where their classes are kept.
+        if (!focus_normals_.empty() && focus_.contains(p))
+            for (const unit_vector& d : focus_normals_)
+                if (const std::optional<ray_answer> a = cast_in_focus(p, d, length);
+                    a == ray_answer::inside || a == ray_answer::outside)
+                    return *a == ray_answer::inside ? point_inside : point_outside;
         for (const vector& d : ray_directions()) {
             switch (cast(p, unit_vector(d), length)) {
                 case ray_answer::inside: return point_inside;
@@ -114,6 +125,8 @@ public:
     bool on_boundary(const position& p) const {
         if (!bounds_.contains(p)) return false;
         return !each_face_holding(p, 0.0, [&](const shell_face& f) {
+            if (const point_containment known = in_focus_part(f, p); known != point_unknown)
+                return known == point_outside || !(f.bounds.contains(p) && within_resabs_of_plane(f, p));
             return (f.as_it_was != nullptr ? point_on_face(p, *f.as_it_was) : point_on_face(p, f.face, &f.bounds)) ==
                    point_outside;
         });
@@ -127,6 +140,50 @@ public:
             near.push_back(&f);
             return true;
         });
+    }
+
+    // The point (on the face's surface, parameters uv) against the face, as in_shell_face, read
+    // from the focus where it knows the face there.
+    point_containment in_face(const position& p, const shell_face& f, const par_pos& uv) const {
+        if (const point_containment known = in_focus_part(f, p); known != point_unknown) return known;
+        const point_containment c = in_shell_face(p, f, uv);
+        // The first point of the focus tested against a face whose plane's part there holds no
+        // point of its boundary tells that part's class.
+        if (!focus_.empty() && (c == point_inside || c == point_outside) && focus_.contains(p, resabs)) {
+            signed char& kept = focus_class_[static_cast<std::size_t>(&f - faces_.data())];
+            if (kept == focus_part_untold) kept = c == point_inside ? focus_part_inside : focus_part_outside;
+        }
+        return c;
+    }
+
+    // The region most points will be asked in (in the shell's space): the faces whose boxes meet
+    // it are listed, and of those on planes whose loops' boxes all lie beyond 3 resabs of it, the
+    // part of the plane in the region (grown by resabs) holds no point of the face's boundary: it
+    // is convex, so it lies wholly inside the face or wholly outside it, which the first point
+    // of it tested tells.
+    void set_focus(const box& region) {
+        focus_ = region;
+        focus_faces_.clear();
+        focus_class_.assign(faces_.size(), focus_part_unknown);
+        if (region.empty() || !region.finite()) return;
+        focus_normals_.clear();
+        bool planes = true;
+        for (std::size_t i = 0; i < faces_.size(); ++i) {
+            if (!boxes_meet(faces_[i].bounds, region)) continue;
+            focus_faces_.push_back(static_cast<int>(i));
+            focus_class_[i] = plane_part_class(faces_[i], region);
+            if (faces_[i].geometry->type() != plane_type) {
+                planes = false;
+                continue;
+            }
+            const unit_vector n = static_cast<const plane&>(*faces_[i].geometry).normal();
+            for (const unit_vector& d : {n, unit_vector(-vector(n))}) {
+                bool known = false;
+                for (const unit_vector& e : focus_normals_) known = known || (vector(d) - vector(e)).len() <= 1e-12;
+                if (!known) focus_normals_.push_back(d);
+            }
+        }
+        if (!planes || focus_normals_.size() > 6) focus_normals_.clear();
     }
 
     // The faces the classification tests (faces without a surface and double-sided faces left
@@ -150,6 +207,10 @@ private:
     };
 
     ray_answer cast(const position& from, const unit_vector& dir, double length) const {
+        // From a point of the focus, the faces met before the ray leaves it are all listed there
+        // (each meets the region where the ray meets it): their nearest hits, in the order the
+        // whole cast takes them, decide as the whole cast would when one of them decides.
+        if (const std::optional<ray_answer> answer = cast_in_focus(from, dir, length)) return *answer;
         std::vector<face_hit> hits;
         auto meet = [&](const shell_face& f) {
             for (const ray_hit& h : ray_surface_hits(from, dir, length, *f.geometry))
@@ -160,12 +221,33 @@ private:
         else
             for (const shell_face& f : faces_)
                 if (segment_meets_box(from, dir, length, f.bounds)) meet(f);
+        return first_decided(hits, dir).value_or(ray_answer::escaped);
+    }
+
+    // The cast's answer from a point of the focus when a hit before the ray leaves the focus
+    // decides it; none otherwise.
+    std::optional<ray_answer> cast_in_focus(const position& from, const unit_vector& dir, double length) const {
+        if (focus_.empty() || !focus_.contains(from)) return std::nullopt;
+        double low = 0.0, high = length;
+        if (!segment_span_in_box(from, dir, focus_, low, high)) return std::nullopt;
+        std::vector<face_hit> hits;
+        for (int i : focus_faces_)
+            for (const ray_hit& h : ray_surface_hits(from, dir, high, *faces_[i].geometry))
+                if (h.t > resabs) hits.push_back({h.t, &faces_[i], h});
+        const std::optional<ray_answer> answer = first_decided(hits, dir);
+        if (answer && *answer != ray_answer::escaped) return answer;
+        return std::nullopt;
+    }
+
+    // The answer of the nearest hit inside its face (or on its edge), taking the hits by
+    // distance; escaped when every hit lies outside its face.
+    std::optional<ray_answer> first_decided(std::vector<face_hit>& hits, const unit_vector& dir) const {
         // Ties keep the shell's order of faces, whichever way the faces were found.
         std::stable_sort(hits.begin(), hits.end(), [](const face_hit& a, const face_hit& b) {
             return a.t < b.t || (a.t == b.t && a.face < b.face);
         });
         for (const face_hit& h : hits) {
-            const point_containment where = in_shell_face(h.hit.point, *h.face, h.hit.uv);
+            const point_containment where = in_face(h.hit.point, *h.face, h.hit.uv);
             if (where == point_outside) continue;
             if (where != point_inside) return ray_answer::ambiguous;  // on an edge of the face
             vector normal = h.face->geometry->eval_normal(h.hit.uv);
@@ -175,6 +257,60 @@ private:
             return cosine > 0.0 ? ray_answer::inside : ray_answer::outside;
         }
         return ray_answer::escaped;
+    }
+
+    // The face's class at p, a point of the focus grown by resabs, where the focus knows it;
+    // point_unknown elsewhere.
+    point_containment in_focus_part(const shell_face& f, const position& p) const {
+        if (focus_.empty()) return point_unknown;
+        const signed char known = focus_class_[static_cast<std::size_t>(&f - faces_.data())];
+        if (known < focus_part_outside || !focus_.contains(p, resabs)) return point_unknown;
+        return known == focus_part_inside ? point_inside : point_outside;
+    }
+
+    // Whether p lies within resabs of the plane face's surface.
+    static bool within_resabs_of_plane(const shell_face& f, const position& p) {
+        const plane& pl = static_cast<const plane&>(*f.geometry);
+        return std::fabs(pl.normal() % (p - pl.root_point())) <= resabs;
+    }
+
+    // Whether the part of the plane face's plane in the region (grown by resabs) has one class:
+    // no loop of the face comes within 3 resabs of it (focus_part_untold; inside for a face
+    // without loops, which covers its plane); focus_part_unknown otherwise.
+    static signed char plane_part_class(const shell_face& f, const box& region) {
+        if (f.geometry->type() != plane_type) return focus_part_unknown;
+        const box near = region.enlarged(3.0 * resabs);
+        bool bounded = false;
+        // Each loop by its box, and one whose box meets the region (a periphery round it) by its
+        // edges' boxes.
+        auto loop_apart = [&](LOOP* l) {
+            if (l == nullptr || l->start() == nullptr) return true;
+            bounded = true;
+            const box b = get_loop_box(l);
+            if (b.empty() || !b.finite()) return false;
+            if (!boxes_meet(b, near)) return true;
+            bool apart = true;
+            const walk_end end = walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+                apart = c->edge() != nullptr && !boxes_meet(get_edge_box(c->edge()), near);
+                return apart;
+            });
+            return apart && end == walk_end::closed;
+        };
+        if (f.as_it_was != nullptr) {
+            for (LOOP* l : f.as_it_was->loops)
+                if (!loop_apart(l)) return focus_part_unknown;
+        } else {
+            for (LOOP* l = f.face->loop(); l != nullptr; l = l->next())
+                if (!loop_apart(l)) return focus_part_unknown;
+        }
+        return bounded ? focus_part_untold : focus_part_inside;
+    }
+
+    static bool boxes_meet(const box& a, const box& b) {
+        if (a.empty() || b.empty()) return false;
+        for (int i = 0; i < 3; ++i)
+            if (a.range(i).low() > b.range(i).high() || b.range(i).low() > a.range(i).high()) return false;
+        return true;
     }
 
     // Whether the shell bounds a cavity: seen from far away, the first face a ray meets is
@@ -234,6 +370,12 @@ private:
     // false).
     template <class Visit>
     bool each_face_holding(const position& p, double d, Visit&& visit) const {
+        // A face whose box grown by d holds a point of the focus shrunk by d meets the focus.
+        if (!focus_.empty() && focus_.enlarged(-d).contains(p)) {
+            for (int i : focus_faces_)
+                if (grown_box_holds(faces_[i].bounds, p, d) && !visit(faces_[i])) return false;
+            return true;
+        }
         if (const box_tree* tree = face_tree()) return tree->holding(p, d, [&](int i) { return visit(faces_[i]); });
         for (const shell_face& f : faces_)
             if (grown_box_holds(f.bounds, p, d) && !visit(f)) return false;
@@ -249,6 +391,13 @@ private:
     std::vector<shell_face> faces_;
     box bounds_;
     int void_state_ = -1;
+    // The focus (empty when none), its faces' indices, and each face's class there (set_focus).
+    box focus_;
+    std::vector<int> focus_faces_;
+    std::vector<unit_vector> focus_normals_;  // the planes' normals, both ways, when all are planes
+    static constexpr signed char focus_part_unknown = -2, focus_part_untold = -1, focus_part_outside = 0,
+                                 focus_part_inside = 1;
+    mutable std::vector<signed char> focus_class_;
     mutable std::unique_ptr<box_tree> tree_;
 };
 
@@ -352,25 +501,33 @@ struct body_containment_query::shells {
     faces_as_they_were as_they_were;
     // Made when a point first reaches the lump, then kept for the batch.
     std::vector<std::unique_ptr<lump_query>> queries;
+    // The region most points are asked in (body space; empty when none): see focus.
+    box focus;
     // The classes by signs (convex_classes.hxx), tried when the query is asked about a second
-    // point (a query of one point casts its rays alone): null when the body is not proven convex.
+    // point (a query of one point casts its rays alone; a point with its sides is three): null
+    // when the body is not proven convex.
     int asked = 0;
     bool signs_tried = false;
     std::unique_ptr<convex_solid> signs;
 
-    // The classes by signs, counting the question when `ask`.
-    convex_solid* sign_classes(body_containment_query& owner, bool ask) {
-        if (ask) ++asked;
+    // The classes by signs, counting `points` questions.
+    convex_solid* sign_classes(body_containment_query& owner, int points) {
+        asked += points;
         if (!signs_tried && asked >= 2) {
             signs_tried = true;
-            std::vector<gauged_face> faces;
+            std::size_t count = 0;
             for (std::size_t i = 0; i < queries.size(); ++i) {
                 owner.make_lump_query(i);
-                for (const auto& shell : queries[i]->shells)
+                for (const auto& shell : queries[i]->shells) count += shell->faces().size();
+            }
+            if (count > convex_solid::most_faces) return nullptr;  // not tried
+            std::vector<gauged_face> faces;
+            faces.reserve(count);
+            for (const auto& query : queries)
+                for (const auto& shell : query->shells)
                     for (const shell_face& f : shell->faces())
                         faces.push_back({f.geometry, f.reversed, f.bounds, f.face,
                                          f.as_it_was != nullptr ? &f.as_it_was->loops : nullptr});
-            }
             signs = convex_solid::prove(faces);
         }
         return signs.get();
@@ -388,20 +545,12 @@ struct body_containment_query::shells {
         return result;
     }
 
-    // The point's class by signs, point_unknown when they leave it to the rays; the inner
-    // region's class is found by rays the first time a point of it is asked.
-    point_containment classify_by_signs(body_containment_query& owner, convex_solid& signs_of, const position& local) {
+    // The point's class by signs, point_unknown when they leave it to the rays. The inner
+    // region is inside (the proof finds it so, convex_classes.hxx).
+    static point_containment classify_by_signs(const convex_solid& signs_of, const position& local) {
         switch (signs_of.classify(local)) {
             case convex_solid::sign_class::outside: return point_outside;
-            case convex_solid::sign_class::inner: {
-                if (signs_of.inner_class() != point_unknown) return signs_of.inner_class();
-                // Rays that cannot tell leave the point to the caller's own way, as if the signs
-                // had not decided.
-                point_containment c = point_unknown;
-                if (catch_error([&] { c = classify_by_rays(owner, local); }) != 0) return point_unknown;
-                if (c == point_inside || c == point_outside) signs_of.set_inner_class(c);
-                return c;
-            }
+            case convex_solid::sign_class::inner: return signs_of.inner_class();
             case convex_solid::sign_class::undecided: break;
         }
         return point_unknown;
@@ -409,9 +558,30 @@ struct body_containment_query::shells {
 };
 
 void body_containment_query::make_lump_query(std::size_t i) {
-    if (!shells_->queries[i])
-        shells_->queries[i] = shells_->given.empty() ? std::make_unique<lump_query>(shells_->lumps[i])
-                                                     : std::make_unique<lump_query>(shells_->given[i], &shells_->as_they_were);
+    if (shells_->queries[i]) return;
+    shells_->queries[i] = shells_->given.empty() ? std::make_unique<lump_query>(shells_->lumps[i])
+                                                 : std::make_unique<lump_query>(shells_->given[i], &shells_->as_they_were);
+    if (!shells_->focus.empty())
+        for (auto& shell : shells_->queries[i]->shells) shell->set_focus(shells_->focus);
+}
+
+void body_containment_query::focus(const box& region) {
+    if (empty() || region.empty() || !region.finite()) return;
+    // The region in the body's space: the box of its corners taken there holds it.
+    box local;
+    if (shells_->transform != nullptr) {
+        const position low = region.low(), high = region.high();
+        for (int corner = 0; corner < 8; ++corner)
+            local |= position(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
+                              corner & 4 ? high.z() : low.z()) *
+                     shells_->inverse;
+    } else {
+        local = region;
+    }
+    shells_->focus = local;
+    for (const auto& query : shells_->queries)
+        if (query)
+            for (auto& shell : query->shells) shell->set_focus(local);
 }
 
 bool body_containment_query::empty() const { return body_ == nullptr && shells_->given.empty(); }
@@ -454,8 +624,8 @@ point_containment body_containment_query::classify(const position& point) {
     if (empty()) return point_unknown;
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return point_outside;
-    if (convex_solid* signs = shells_->sign_classes(*this, true)) {
-        const point_containment c = shells_->classify_by_signs(*this, *signs, local);
+    if (convex_solid* signs = shells_->sign_classes(*this, 1)) {
+        const point_containment c = shells::classify_by_signs(*signs, local);
         if (c != point_unknown) return c;
     }
     return shells_->classify_by_rays(*this, local);
@@ -481,22 +651,26 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
     }
     // A convex body classifies the three by signs where they lie off its surfaces' bands, and
     // the point on its boundary where it lies on one surface alone, deep inside the others.
-    // The sides first: one of them in the inner region finds that region's class, which the
-    // boundary test needs.
-    if (convex_solid* signs = shells_->sign_classes(*this, true)) {
+    // The sides first: the point itself is asked only when both are decided.
+    if (convex_solid* signs = shells_->sign_classes(*this, 3)) {
         point_with_sides by_signs;
-        by_signs.ahead = shells_->classify_by_signs(*this, *signs, local + local_step);
-        by_signs.behind = shells_->classify_by_signs(*this, *signs, local - local_step);
+        by_signs.ahead = shells::classify_by_signs(*signs, local + local_step);
+        by_signs.behind = shells::classify_by_signs(*signs, local - local_step);
         if (by_signs.ahead != point_unknown && by_signs.behind != point_unknown) {
-            by_signs.at = shells_->classify_by_signs(*this, *signs, local);
+            by_signs.at = shells::classify_by_signs(*signs, local);
             if (by_signs.at == point_unknown && signs->on_boundary(local)) by_signs.at = point_boundary;
             if (by_signs.at != point_unknown) return by_signs;
         }
     }
     std::vector<const shell_face*> near;
+    const shell_query* near_shell = nullptr;  // the shell of the first face near
     for (std::size_t i = 0; i < shells_->queries.size() && near.size() < 2; ++i) {
         make_lump_query(i);
-        for (const auto& shell : shells_->queries[i]->shells) shell->faces_near(local, local_step.len(), near);
+        for (const auto& shell : shells_->queries[i]->shells) {
+            const std::size_t before = near.size();
+            shell->faces_near(local, local_step.len(), near);
+            if (before == 0 && !near.empty()) near_shell = shell.get();
+        }
     }
     if (near.empty()) {
         // Nothing bounds the body along the segment: its three points lie on one side.
@@ -509,7 +683,7 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
     const shell_face& f = *near.front();
     const par_pos uv = f.geometry->param(local);
     if ((f.geometry->eval_position(uv) - local).len() > resabs || !surface_meets_normal_once(*f.geometry, local, local_step.len()) ||
-        in_shell_face(local, f, uv) != point_inside)
+        near_shell->in_face(local, f, uv) != point_inside)
         return one_by_one();
     vector outward = f.geometry->eval_normal(uv);
     if (f.reversed) outward = -outward;
@@ -528,7 +702,7 @@ bool body_containment_query::on_boundary(const position& point) {
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return false;
     // A point decided by signs lies farther than the band from every face.
-    if (convex_solid* signs = shells_->sign_classes(*this, false);
+    if (convex_solid* signs = shells_->sign_classes(*this, 0);
         signs != nullptr && signs->classify(local) != convex_solid::sign_class::undecided)
         return false;
     for (std::size_t i = 0; i < shells_->queries.size(); ++i) {
