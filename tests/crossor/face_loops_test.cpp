@@ -18,6 +18,8 @@
 
 #include "containment/face_sections.hxx"
 #include "crossor/containment.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/tolerance.hxx"
 #include "test_models.hxx"
 
 using namespace test_models;
@@ -219,7 +221,15 @@ LOOP* two_arc_ring(double z, bool up) {
     return new LOOP(chain({{first, REVERSED}, {second, REVERSED}}), nullptr);
 }
 
-TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
+// Loops whose classes and sides have closed forms (and one that has none), each on a face of
+// its own: its class's type (0: none) and exact signed area (not compared for rings).
+struct closed_form_loop {
+    const char* name;
+    FACE* face;
+    int type;
+    double area;
+};
+std::vector<closed_form_loop> closed_form_loops() {
     const double pi = std::numbers::pi;
     const unit_vector up(0, 0, 1);
     auto plane_with = [](LOOP* l, REVBIT sense) {
@@ -228,12 +238,7 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
     auto cylinder_with = [](LOOP* l) {
         return new FACE(l, nullptr, new CONE(cone(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0)), FORWARD);
     };
-    const struct {
-        const char* name;
-        FACE* face;
-        int type;
-        double area;  // the exact signed area (not compared for rings)
-    } cases[] = {
+    return {
         {"circle_periphery", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), FORWARD), nullptr), FORWARD), 1, 2.25 * pi},
         {"circle_hole", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), REVERSED), nullptr), FORWARD), 2, -2.25 * pi},
         {"point_edge", plane_with(new LOOP(self_linked(point_edge(position(3, 0, 0)), FORWARD), nullptr), FORWARD), 0, 0},
@@ -250,8 +255,11 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
         {"cylinder_ring_of_two_arcs", cylinder_with(two_arc_ring(0.5, true)), 3, 0},
         {"cylinder_ring_of_two_arcs_down", cylinder_with(two_arc_ring(0.5, false)), 3, 0},
     };
+}
+
+TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
     // A loop with an edge without a curve (type 0 above) has no closed form.
-    for (const auto& c : cases) {
+    for (const closed_form_loop& c : closed_form_loops()) {
         keep(c.face);
         LOOP* l = c.face->loop();
         const std::optional<loop_class_data> exact = containment_detail::exact_loop_class(l);
@@ -286,6 +294,51 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
         EXPECT_LE(eu.end_pt(), pu.end_pt() + near) << c.name;
         EXPECT_GE(ev.start_pt(), pv.start_pt() - near) << c.name;
         EXPECT_LE(ev.end_pt(), pv.end_pt() + near) << c.name;
+    }
+}
+
+// The sides in closed form (the winding number on a plane, the height against a ring on a
+// cylinder) against point_in_loop's, at points round each loop, on its surface and off it:
+// every answer the same, most points answered, none within 100 resabs of the loop.
+TEST_F(FaceLoops, ClosedFormSidesAgreeWithPointInLoop) {
+    for (const closed_form_loop& c : closed_form_loops()) {
+        keep(c.face);
+        if (c.type == 0) continue;
+        LOOP* l = c.face->loop();
+        const std::optional<containment_detail::exact_boundary> b = containment_detail::exact_boundary_of(l);
+        ASSERT_TRUE(b.has_value()) << c.name;
+        const std::optional<loop_class_data> data = containment_detail::exact_loop_class(*b);
+        ASSERT_TRUE(data.has_value()) << c.name;
+        std::vector<position> points;
+        if (c.type == 3) {
+            for (double z = -3.1; z <= 3.1; z += 0.23)
+                for (double a = 0.1; a < 6.3; a += 0.7)
+                    for (const double r : {1.0, 1.4}) points.emplace_back(r * std::cos(a), r * std::sin(a), z);
+        } else {
+            const box around = get_loop_box(l).enlarged(1.0);
+            for (int i = 0; i <= 16; ++i)
+                for (int j = 0; j <= 16; ++j)
+                    for (const double z : {0.0, 0.3})
+                        points.emplace_back(around.x_range().interpolate(i / 16.0), around.y_range().interpolate(j / 16.0), z);
+        }
+        int answered = 0, inside = 0;
+        for (const position& p : points) {
+            const std::optional<point_containment> exact = containment_detail::exact_loop_side(p, *b, *data);
+            if (!exact) continue;
+            ++answered;
+            inside += *exact == point_inside ? 1 : 0;
+            EXPECT_EQ(*exact, point_in_loop(p, l, nullptr, &*data)) << c.name << " at " << p.x() << " " << p.y() << " " << p.z();
+        }
+        EXPECT_GE(answered, 0.8 * points.size()) << c.name;
+        EXPECT_GT(inside, 0) << c.name;
+        EXPECT_LT(inside, answered) << c.name;
+        // Beside the loop the general test decides.
+        walk_loop(l->start(), 0, [&](COEDGE* coedge) {
+            const position on = coedge->start_pos();
+            for (const vector& off : {vector(20 * resabs, 0, 0), vector(0, -30 * resabs, 0), vector(0, 0, 50 * resabs)})
+                EXPECT_FALSE(containment_detail::exact_loop_side(on + off, *b, *data).has_value()) << c.name;
+            return true;
+        });
     }
 }
 

@@ -257,7 +257,50 @@ loop_class_data classify_loop_box(LOOP* loop) {
     return classify_polyline(loop_polyline(loop, *surf, nullptr), surf, loop->face());
 }
 
+namespace containment_detail {
+
+std::optional<exact_boundary> exact_boundary_of(LOOP* loop) {
+    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
+    const bool on_plane = surf->type() == plane_type;
+    if (!on_plane && !(surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder())) return std::nullopt;
+    exact_boundary b;
+    b.loop = loop;
+    b.surf = surf;
+    bool closed_form = true;
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
+        if (geometry == nullptr || !geometry->has_equation()) return closed_form = false;
+        const curve& cur = geometry->equation();
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        loop_piece piece;
+        if (cur.type() == ellipse_type) {
+            // The curve's parameter is the edge's, negated on a reversed edge.
+            const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
+            piece.arc = &static_cast<const ellipse&>(cur);
+            piece.t0 = sign * s0, piece.t1 = sign * s1;
+            piece.start = piece.arc->eval_position(piece.t0);
+            piece.end = piece.arc->eval_position(piece.t1);
+        } else if (cur.type() == straight_type && on_plane) {
+            piece.start = edge_param_pos(e, s0);
+            piece.end = edge_param_pos(e, s1);
+        } else {
+            return closed_form = false;
+        }
+        b.pieces.push_back(piece);
+        return true;
+    });
+    if (!closed_form || b.pieces.empty()) return std::nullopt;
+    return b;
+}
+
+}  // namespace containment_detail
+
 namespace {
+
+using containment_detail::exact_boundary;
+using containment_detail::loop_piece;
 
 // A loop on a plane, piece by piece in the plane's parameters (affine in space): its signed
 // area twice over, about `ref`, and its box, both exact.
@@ -306,28 +349,16 @@ struct plane_loop_sum {
 };
 
 // The loop's class on a plane whose edges are straights and ellipses.
-std::optional<loop_class_data> plane_loop_class(LOOP* loop, const plane& pl) {
+std::optional<loop_class_data> plane_loop_class(const exact_boundary& b, const plane& pl) {
     plane_loop_sum sum{pl, {}, false, {}, {}, 0.0, {}};
-    bool closed_form = true;
-    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
-        EDGE* e = c->edge();
-        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
-        if (geometry == nullptr || !geometry->has_equation()) return closed_form = false;
-        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
-        const curve& cur = geometry->equation();
-        if (cur.type() == straight_type) {
-            sum.line_to(pl.param(edge_param_pos(e, s0)));
-            sum.line_to(pl.param(edge_param_pos(e, s1)));
-        } else if (cur.type() == ellipse_type) {
-            // The curve's parameter is the edge's, negated on a reversed edge.
-            const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
-            sum.arc(static_cast<const ellipse&>(cur), sign * s0, sign * s1);
+    for (const loop_piece& p : b.pieces) {
+        if (p.arc != nullptr) {
+            sum.arc(*p.arc, p.t0, p.t1);
         } else {
-            closed_form = false;
+            sum.line_to(pl.param(p.start));
+            sum.line_to(pl.param(p.end));
         }
-        return closed_form;
-    });
-    if (!closed_form || !sum.started) return std::nullopt;
+    }
     sum.line_to(sum.first);
     loop_class_data data;
     data.uv_box = sum.uv_box;
@@ -335,35 +366,36 @@ std::optional<loop_class_data> plane_loop_class(LOOP* loop, const plane& pl) {
     return data;
 }
 
+// Whether the circle is round and square to the round cylinder's axis, centred on it: along it
+// the cylinder's angle runs with the circle's parameter and its height is constant.
+constexpr double round_to = 1e-12;  // the circles and the cylinder are round and square to it
+bool circle_about_axis(const ellipse& circle, const cone& cyl) {
+    const unit_vector axis = cyl.direction();
+    const vector off_axis = (circle.centre() - cyl.root_point()) * axis;
+    return std::fabs(circle.radius_ratio() - 1.0) <= round_to && (circle.normal() * axis).len() <= round_to &&
+           off_axis.len() <= round_to * cyl.base().major_radius();
+}
+bool round_cylinder(const cone& cyl) {
+    return std::fabs(cyl.radius_ratio() - 1.0) <= round_to && cyl.base().major_radius() > 0.0 &&
+           cyl.param_period_u() == 0.0 && cyl.param_period_v() > 0.0;
+}
+
 // The loop's class on a round cylinder whose edges are circles about its axis: along each,
 // the angle v runs with the circle's parameter (the same way where the circle's normal is the
 // axis, the other way where it is opposite) and the height u is constant up to the circle's
 // tilt. The polyline's turns, box and (shoelace) area, without inverting 48 points a circle.
-std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) {
+std::optional<loop_class_data> cylinder_ring_class(const exact_boundary& b, const cone& cyl) {
     const unit_vector axis = cyl.direction();
-    const double radius = cyl.base().major_radius();
-    constexpr double round = 1e-12;  // the circles and the cylinder are round and square to it
-    if (std::fabs(cyl.radius_ratio() - 1.0) > round || !(radius > 0.0) || cyl.param_period_u() != 0.0 ||
-        !(cyl.param_period_v() > 0.0))
-        return std::nullopt;
-    bool started = false, closed_form = true;
+    if (!round_cylinder(cyl)) return std::nullopt;
+    bool started = false;
     double u0 = 0.0, v = 0.0, turned = 0.0;
     par_box uv_box;
-    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
-        EDGE* e = c->edge();
-        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
-        if (geometry == nullptr || !geometry->has_equation() || geometry->equation().type() != ellipse_type)
-            return closed_form = false;
-        const ellipse& circle = static_cast<const ellipse&>(geometry->equation());
-        const vector off_axis = (circle.centre() - cyl.root_point()) * axis;
-        if (std::fabs(circle.radius_ratio() - 1.0) > round || (circle.normal() * axis).len() > round ||
-            off_axis.len() > round * radius)
-            return closed_form = false;
-        const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
-        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
-        const double t0 = sign * s0, t1 = sign * s1;
+    for (const loop_piece& p : b.pieces) {
+        if (p.arc == nullptr || !circle_about_axis(*p.arc, cyl)) return std::nullopt;
+        const ellipse& circle = *p.arc;
+        const double t0 = p.t0, t1 = p.t1;
         if (!started) {
-            const par_pos at = cyl.param(edge_param_pos(e, s0));
+            const par_pos at = cyl.param(p.start);
             u0 = at.u, v = at.v, started = true;
             uv_box = par_box(at, at);
         }
@@ -381,11 +413,9 @@ std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) 
             uv_box = uv_box | par_box(par_pos(u, v), par_pos(u, v));
         }
         v += step, turned += step;
-        const double u_end = height_at(t1);
+        const double u_end = cyl.param(p.end).u;
         uv_box = uv_box | par_box(par_pos(u_end, v), par_pos(u_end, v));
-        return true;
-    });
-    if (!closed_form || !started) return std::nullopt;
+    }
     loop_class_data data;
     data.winding_v = static_cast<int>(std::lround(turned / cyl.param_period_v()));
     if (data.winding_v == 0) return std::nullopt;
@@ -395,21 +425,167 @@ std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) 
     return data;
 }
 
+// How near a loop a point is left to the general test (point_in_loop): there the closed forms'
+// rounding, and the general test's band of the boundary, decide.
+double near_loop() { return 100.0 * resabs; }
+
+// Coordinates in a plane, anticlockwise about its normal n.
+struct plane_frame {
+    position root;
+    vector e1, e2;
+    plane_frame(const position& r, const unit_vector& n) : root(r) {
+        const vector across = std::fabs(n.x()) < 0.6 ? vector(1, 0, 0) : vector(0, 1, 0);
+        const vector w = n * across;
+        e1 = w / w.len();
+        e2 = vector(n) * e1;
+    }
+    par_pos at(const position& p) const { return par_pos((p - root) % e1, (p - root) % e2); }
+    par_vec along(const vector& d) const { return par_vec(d % e1, d % e2); }
+};
+
+double cross(const par_vec& a, const par_vec& b) { return a.du * b.dv - a.dv * b.du; }
+double dot(const par_vec& a, const par_vec& b) { return a.du * b.du + a.dv * b.dv; }
+// The angle the segment from a to b turns through about x, anticlockwise positive.
+double turn_about(const par_pos& x, const par_pos& a, const par_pos& b) {
+    const par_vec xa = a - x, xb = b - x;
+    return std::atan2(cross(xa, xb), dot(xa, xb));
+}
+double distance_to_segment(const par_pos& x, const par_pos& a, const par_pos& b) {
+    const par_vec ab = b - a, ax = x - a;
+    const double length_sq = dot(ab, ab);
+    const double f = length_sq > 0.0 ? std::clamp(dot(ax, ab) / length_sq, 0.0, 1.0) : 0.0;
+    const par_vec off = ax - f * ab;
+    return std::sqrt(dot(off, off));
+}
+
+// The side of a loop of straights and ellipse arcs on a plane on which the point lies, from
+// the loop's winding number about the point's foot: each straight turns through the angle it
+// subtends, each arc through its chord's angle and a whole turn more where the foot lies
+// between the arc and its chord (inside the ellipse, on the arc's side of the chord). Nothing
+// for a point within near_loop of the loop's ellipses or straights, or a winding the loop's
+// class does not allow.
+std::optional<point_containment> plane_loop_side(const position& p, const exact_boundary& b, const plane& pl,
+                                                 int loop_type) {
+    if (loop_type != 1 && loop_type != 2) return std::nullopt;
+    const unit_vector n = b.loop->face()->sense() == REVERSED ? -pl.normal() : pl.normal();
+    const plane_frame frame(pl.root_point(), n);
+    const par_pos x = frame.at(p);
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    auto in_plane = [&](const position& q) { return std::fabs((q - pl.root_point()) % n) <= resabs; };
+    double turn = 0.0;
+    bool started = false;
+    par_pos first, last;
+    // Gaps between the pieces are closed by chords, so the path is closed and its turn whole.
+    auto move_to = [&](const par_pos& to) {
+        if (!started) first = last = to, started = true;
+        turn += turn_about(x, last, to);
+        last = to;
+    };
+    for (const loop_piece& piece : b.pieces) {
+        if (piece.arc == nullptr) {
+            if (!in_plane(piece.start) || !in_plane(piece.end)) return std::nullopt;
+            const par_pos a = frame.at(piece.start), e = frame.at(piece.end);
+            if (distance_to_segment(x, a, e) <= near_loop()) return std::nullopt;
+            move_to(a);
+            move_to(e);
+            continue;
+        }
+        const ellipse& arc = *piece.arc;
+        if ((arc.normal() * n).len() > 1e-9 || !in_plane(arc.centre())) return std::nullopt;
+        const par_pos c = frame.at(arc.centre());
+        const par_vec ma = frame.along(arc.major_axis()), mb = frame.along(arc.minor_axis());
+        const double det = cross(ma, mb);
+        const double span = piece.t1 - piece.t0;
+        if (!(std::fabs(det) > 0.0) || std::fabs(span) > full_turn * (1.0 + 1e-12)) return std::nullopt;
+        // The foot in the ellipse's axes: scaled by q it lies on the ellipse, and the ellipses
+        // scaled by 1 +- d / (minor radius) lie d or more from it.
+        const par_vec xc = x - c;
+        const double alpha = cross(xc, mb) / det, beta = cross(ma, xc) / det;
+        const double q = std::hypot(alpha, beta);
+        const double minor = std::min(std::sqrt(dot(ma, ma)), std::sqrt(dot(mb, mb)));
+        if (std::fabs(q - 1.0) * minor <= near_loop()) return std::nullopt;
+        const bool inside = q < 1.0;
+        // The arc runs anticlockwise where its parameter rises on an ellipse turning so.
+        const double whole = (span > 0.0) == (det > 0.0) ? full_turn : -full_turn;
+        auto at = [&](double t) { return c + std::cos(t) * ma + std::sin(t) * mb; };
+        const par_pos a = at(piece.t0), e = at(piece.t1);
+        move_to(a);
+        if (std::fabs(span) >= full_turn * (1.0 - 1e-12)) {
+            if (inside) turn += whole;  // the whole ellipse
+        } else {
+            const par_pos m = at(0.5 * (piece.t0 + piece.t1));
+            // One value gives the chord's angle and the foot's side of it, so the two agree.
+            const double side = cross(e - a, x - a), arc_side = cross(e - a, m - a);
+            turn += std::atan2(side, dot(a - x, e - x));
+            if (inside && side != 0.0 && (side > 0.0) == (arc_side > 0.0)) turn += whole;
+        }
+        last = e;
+    }
+    if (!started) return std::nullopt;
+    move_to(first);
+    const double winding = std::round(turn / full_turn);
+    if (std::fabs(turn - winding * full_turn) > 1e-6) return std::nullopt;
+    // A periphery winds once anticlockwise about the face's outward normal round what it holds,
+    // a hole once clockwise.
+    if (winding == 0.0) return loop_type == 1 ? point_outside : point_inside;
+    if (winding == (loop_type == 1 ? 1.0 : -1.0)) return loop_type == 1 ? point_inside : point_outside;
+    return std::nullopt;
+}
+
+// The side of a ring of circles about a round cylinder's axis on which the point lies: the
+// ring stands at one height, and the face lies above it or below it (on the left of its first
+// circle seen from the face's outward normal). Nothing within near_loop of the ring's height.
+std::optional<point_containment> cylinder_ring_side(const position& p, const exact_boundary& b, const cone& cyl,
+                                                    int loop_type) {
+    if (loop_type != 3 || !round_cylinder(cyl)) return std::nullopt;
+    const unit_vector axis = cyl.direction();
+    const position root = cyl.root_point();
+    double height = 0.0;
+    for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+        const loop_piece& piece = b.pieces[i];
+        if (piece.arc == nullptr || !circle_about_axis(*piece.arc, cyl)) return std::nullopt;
+        const double h = (piece.arc->centre() - root) % axis;
+        if (i == 0) height = h;
+        else if (std::fabs(h - height) > resabs) return std::nullopt;
+    }
+    const double along = (p - root) % axis;
+    if (std::fabs(along - height) <= near_loop()) return std::nullopt;
+    const loop_piece& first = b.pieces.front();
+    const ellipse& circle = *first.arc;
+    const double t = 0.5 * (first.t0 + first.t1);
+    const vector tangent = (first.t1 > first.t0 ? 1.0 : -1.0) *
+                           ((-std::sin(t)) * circle.major_axis() + std::cos(t) * circle.minor_axis());
+    const position m = circle.eval_position(t);
+    const unit_vector surface_normal = cyl.eval_normal(cyl.param(m));
+    const vector outward = b.loop->face()->sense() == REVERSED ? -vector(surface_normal) : vector(surface_normal);
+    const vector left = outward * tangent;
+    const double lean = left % axis;
+    if (!(std::fabs(lean) >= 0.5 * left.len())) return std::nullopt;
+    return (along > height) == (lean > 0.0) ? point_inside : point_outside;
+}
+
 }  // namespace
 
 namespace containment_detail {
 
-std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
-    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
-    if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
+std::optional<loop_class_data> exact_loop_class(const exact_boundary& b) {
     std::optional<loop_class_data> data;
-    if (surf->type() == plane_type) data = plane_loop_class(loop, static_cast<const plane&>(*surf));
-    else if (surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder())
-        data = cylinder_ring_class(loop, static_cast<const cone&>(*surf));
+    if (b.surf->type() == plane_type) data = plane_loop_class(b, static_cast<const plane&>(*b.surf));
+    else data = cylinder_ring_class(b, static_cast<const cone&>(*b.surf));
     // The sign of the area about the face's outward normal, as classify_loop_box takes it.
-    if (data && !right_handed(*surf, loop->face())) data->area = -data->area;
+    if (data && !right_handed(*b.surf, b.loop->face())) data->area = -data->area;
     if (data && data->loop_type != 3) data->loop_type = data->u_class = data->v_class = data->area >= 0.0 ? 1 : 2;
     return data;
+}
+
+std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
+    const std::optional<exact_boundary> b = exact_boundary_of(loop);
+    return b ? exact_loop_class(*b) : std::nullopt;
+}
+
+std::optional<point_containment> exact_loop_side(const position& p, const exact_boundary& b, const loop_class_data& data) {
+    if (b.surf->type() == plane_type) return plane_loop_side(p, b, static_cast<const plane&>(*b.surf), data.loop_type);
+    return cylinder_ring_side(p, b, static_cast<const cone&>(*b.surf), data.loop_type);
 }
 
 }  // namespace containment_detail

@@ -60,13 +60,16 @@ struct loop_info {
     bool settled = false;      // a loop of a sound face as it was (see face_loops_fault)
     bool classified = false;
     loop_class_data data;
+    std::optional<containment_detail::exact_boundary> exact;  // its pieces, where closed forms read them
 };
 
 // classify_loop_box's class, in closed form where the loop allows (exact_loop_class: the type,
 // the turns and a box that holds the polyline's, which is what the tests below read of it).
 const loop_class_data& class_of(loop_info& l) {
     if (!l.classified) {
-        const std::optional<loop_class_data> exact = containment_detail::exact_loop_class(l.loop);
+        l.exact = containment_detail::exact_boundary_of(l.loop);
+        const std::optional<loop_class_data> exact = l.exact ? containment_detail::exact_loop_class(*l.exact) : std::nullopt;
+        if (!exact) l.exact.reset();
         l.data = exact ? *exact : classify_loop_box(l.loop);
         l.classified = true;
     }
@@ -194,8 +197,12 @@ std::vector<position> sample_points(const loop_info& l) {
 // none is decided or they differ (a crossing, which the edges' meeting finds).
 point_containment place_loop(const std::vector<position>& samples, loop_info& b) {
     point_containment found = point_unknown;
+    const loop_class_data& data = class_of(b);
     for (const position& p : samples) {
-        const point_containment side = point_in_loop(p, b.loop, nullptr, &class_of(b));
+        // In closed form where the loop's boundary allows and the point lies clear of it.
+        const std::optional<point_containment> exact =
+            b.exact ? containment_detail::exact_loop_side(p, *b.exact, data) : std::nullopt;
+        const point_containment side = exact ? *exact : point_in_loop(p, b.loop, nullptr, &data);
         if (side != point_inside && side != point_outside) continue;
         if (found != point_unknown && found != side) return point_unknown;
         found = side;
@@ -213,7 +220,7 @@ face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>
     std::vector<extent> boxes;  // each loop's box, the union of its edges' boxes
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         if (l->start() == nullptr) continue;
-        loop_info info{l, {}, false, false, false, {}};
+        loop_info info{l, {}, false, false, false, {}, std::nullopt};
         info.settled = settled && settled(l);
         loops.push_back(std::move(info));
         boxes.emplace_back(containment_detail::loop_box_of(l));
