@@ -131,7 +131,9 @@ faces_and_edges gather_faces_and_edges(BODY* body) {
                     if (n == nullptr) fault = "a loop coedge without next";
                     else if (n->previous() != c) fault = "a loop coedge whose next does not link back";
                     else if (n->start() != c->end()) fault = "a loop coedge whose next starts elsewhere";
-                    else if (c->loop() != loop) fault = "a coedge of another loop in a loop's chain";
+                    // Owned by the loop exactly when it is the loop's (the owner asked as a loop
+                    // takes a look at its kind).
+                    else if (c->owner() != loop) fault = "a coedge of another loop in a loop's chain";
                 }
                 c = n;
                 if (c == first) {

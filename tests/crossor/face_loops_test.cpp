@@ -254,6 +254,14 @@ std::vector<closed_form_loop> closed_form_loops() {
          cylinder_with(new LOOP(self_linked(circle_edge({0, 0, -2}, unit_vector(0, 0, -1), 1.0), REVERSED), nullptr)), 3, 0},
         {"cylinder_ring_of_two_arcs", cylinder_with(two_arc_ring(0.5, true)), 3, 0},
         {"cylinder_ring_of_two_arcs_down", cylinder_with(two_arc_ring(0.5, false)), 3, 0},
+        // On the unit sphere (area not known in closed form: NaN).
+        {"sphere_cap", sphere_face({{vector(1, 0, 0.2), 0.5, FORWARD}}), 1, std::nan("")},
+        {"sphere_cap_hole", sphere_face({{vector(1, 0, 0.2), 0.5, REVERSED}}), 2, std::nan("")},
+        {"sphere_cap_below", sphere_face({{vector(0.6, -0.5, -1), 0.8, FORWARD}}), 1, std::nan("")},
+        {"sphere_ring_round_the_south_pole", sphere_face({{vector(0.3, -0.4, -1), 0.6, REVERSED}}), 3, std::nan("")},
+        {"sphere_ring", sphere_face({{vector(0.05, 0, 1), 0.3, FORWARD}}), 3, std::nan("")},
+        {"sphere_tilted_ring", sphere_face({{vector(0.3, 0.2, 1), -0.2, REVERSED}}), 3, std::nan("")},
+        {"sphere_ring_below", sphere_face({{vector(0.1, 0, -1), 0.5, FORWARD}}), 3, std::nan("")},
     };
 }
 
@@ -275,7 +283,13 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
         EXPECT_EQ(exact->v_class, polyline.v_class) << c.name;
         EXPECT_EQ(exact->winding_u, polyline.winding_u) << c.name;
         EXPECT_EQ(exact->winding_v, polyline.winding_v) << c.name;
-        if (c.type != 3) {
+        if (std::isnan(c.area)) {
+            // On a sphere: a cap's solid angle, less than its parameter area.
+            if (c.type != 3) {
+                EXPECT_LE(std::fabs(exact->area), 1.01 * std::fabs(polyline.area)) << c.name;
+                EXPECT_GE(std::fabs(exact->area), 0.2 * std::fabs(polyline.area)) << c.name;
+            }
+        } else if (c.type != 3) {
             EXPECT_NEAR(exact->area, c.area, 1e-12 * std::fabs(c.area)) << c.name;
             EXPECT_NEAR(polyline.area, exact->area, 0.01 * std::fabs(c.area)) << c.name;
         } else {
@@ -310,7 +324,12 @@ TEST_F(FaceLoops, ClosedFormSidesAgreeWithPointInLoop) {
         const std::optional<loop_class_data> data = containment_detail::exact_loop_class(*b);
         ASSERT_TRUE(data.has_value()) << c.name;
         std::vector<position> points;
-        if (c.type == 3) {
+        if (c.face->geometry()->equation().type() == sphere_type) {
+            for (double u = -1.5; u <= 1.5; u += 0.15)
+                for (double v = -3.1; v < 3.2; v += 0.3)
+                    for (const double r : {1.0, 1.3})
+                        points.emplace_back(r * std::cos(u) * std::cos(v), r * std::cos(u) * std::sin(v), r * std::sin(u));
+        } else if (c.type == 3) {
             for (double z = -3.1; z <= 3.1; z += 0.23)
                 for (double a = 0.1; a < 6.3; a += 0.7)
                     for (const double r : {1.0, 1.4}) points.emplace_back(r * std::cos(a), r * std::sin(a), z);

@@ -25,6 +25,7 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -263,7 +264,9 @@ std::optional<exact_boundary> exact_boundary_of(LOOP* loop) {
     const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
     if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
     const bool on_plane = surf->type() == plane_type;
-    if (!on_plane && !(surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder())) return std::nullopt;
+    if (!on_plane && surf->type() != sphere_type &&
+        !(surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder()))
+        return std::nullopt;
     exact_boundary b;
     b.loop = loop;
     b.surf = surf;
@@ -564,11 +567,146 @@ std::optional<point_containment> cylinder_ring_side(const position& p, const exa
     return (along > height) == (lean > 0.0) ? point_inside : point_outside;
 }
 
+// A loop of arcs of one circle on a sphere, once round: the circle's plane (through `centre`,
+// normal `normal`), which side of it the face lies on, and which sides the poles lie on.
+struct sphere_circle {
+    position centre;
+    unit_vector normal;
+    double face_side = 0.0;              // +1: the face lies on the normal's side of the plane
+    double north = 0.0, south = 0.0;     // the poles' heights above the plane
+    double turned = 0.0;                 // the arcs' parameter run, +-2 pi
+};
+std::optional<sphere_circle> sphere_circle_of(const exact_boundary& b, const sphere& sph) {
+    const double r = std::fabs(sph.radius());
+    if (!(r > 0.0)) return std::nullopt;
+    sphere_circle out;
+    for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+        const loop_piece& piece = b.pieces[i];
+        if (piece.arc == nullptr) return std::nullopt;
+        const ellipse& arc = *piece.arc;
+        if (std::fabs(arc.radius_ratio() - 1.0) > round_to) return std::nullopt;
+        if (i == 0) {
+            out.centre = arc.centre(), out.normal = arc.normal();
+            // The circle lies on the sphere: its centre on the sphere's axis through it, and its
+            // radius what the sphere leaves at that height.
+            const vector off = out.centre - sph.centre();
+            const double height = off % out.normal;
+            if ((off - height * vector(out.normal)).len() > resabs ||
+                std::fabs(height * height + arc.major_radius() * arc.major_radius() - r * r) > resabs * r)
+                return std::nullopt;
+        } else if ((arc.centre() - out.centre).len() > resabs || (arc.normal() * out.normal).len() > 1e-12 ||
+                   std::fabs(arc.major_radius() - b.pieces[0].arc->major_radius()) > resabs) {
+            return std::nullopt;
+        }
+        // The run about the first circle's normal.
+        out.turned += (arc.normal() % out.normal > 0.0 ? 1.0 : -1.0) * (piece.t1 - piece.t0);
+    }
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    if (std::fabs(std::fabs(out.turned) - full_turn) > 1e-9) return std::nullopt;
+    // The face lies on the left of its loops seen from its outward normal.
+    const loop_piece& first = b.pieces.front();
+    const double t = 0.5 * (first.t0 + first.t1);
+    const ellipse& circle = *first.arc;
+    const vector tangent = (first.t1 > first.t0 ? 1.0 : -1.0) *
+                           ((-std::sin(t)) * circle.major_axis() + std::cos(t) * circle.minor_axis());
+    const unit_vector surface_normal = sph.eval_normal(sph.param(circle.eval_position(t)));
+    const vector outward = b.loop->face()->sense() == REVERSED ? -vector(surface_normal) : vector(surface_normal);
+    const vector left = outward * tangent;
+    const double lean = left % out.normal;
+    if (!(std::fabs(lean) >= 0.5 * left.len())) return std::nullopt;
+    out.face_side = lean > 0.0 ? 1.0 : -1.0;
+    out.north = (sph.centre() + r * vector(sph.pole_dir()) - out.centre) % out.normal;
+    out.south = (sph.centre() - r * vector(sph.pole_dir()) - out.centre) % out.normal;
+    return out;
+}
+
+// The class of a loop of arcs of one circle on a sphere, as the polyline's: a ring round the
+// longitude where the circle parts the poles (its turn the way the loop runs round the pole),
+// otherwise a periphery where the face lies on the side without the poles and a hole where it
+// holds them. The latitude's range in closed form; the longitude's from the circle's ends round
+// the pole for a ring, and for a cap from the points where the circle, seen along the pole,
+// turns back (its points' longitudes as the polyline's follow from its first point). The area's
+// sign tells the class; its size is the cap's solid angle, which the parameter area exceeds.
+// None for a circle passing within 1e-6 of the sphere's size of a pole, or a cap smaller than
+// 1e-4 of it, which the polyline follows.
+std::optional<loop_class_data> sphere_circle_class(const exact_boundary& b, const sphere& sph) {
+    const std::optional<sphere_circle> circle = sphere_circle_of(b, sph);
+    if (!circle) return std::nullopt;
+    const double r = std::fabs(sph.radius());
+    if (std::fabs(circle->north) <= 1e-6 * r || std::fabs(circle->south) <= 1e-6 * r) return std::nullopt;
+    const ellipse& arc = *b.pieces.front().arc;
+    const double rho = arc.major_radius();
+    if (rho <= 1e-4 * r) return std::nullopt;
+    const unit_vector z = sph.pole_dir();
+    const double nz = circle->normal % z;
+    // The latitude's range: the height of the circle's points along the pole.
+    const double mid = (circle->centre - sph.centre()) % z;
+    const double reach = rho * std::sqrt(std::max(0.0, 1.0 - nz * nz));
+    const double lat_low = std::asin(std::clamp((mid - reach) / r, -1.0, 1.0));
+    const double lat_high = std::asin(std::clamp((mid + reach) / r, -1.0, 1.0));
+    const par_pos start = sph.param(b.pieces.front().start);
+    loop_class_data data;
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    const double slack = 1e-12 * (1.0 + full_turn);
+    if ((circle->north > 0.0) != (circle->south > 0.0)) {
+        // Round the pole: anticlockwise about it where the loop runs anticlockwise about a
+        // normal that leans to the pole, the longitude the same way unless it runs clockwise.
+        const double about_pole = (circle->turned > 0.0) == (nz > 0.0) ? 1.0 : -1.0;
+        const double way = sph.reverse_v() ? -about_pole : about_pole;
+        data.winding_v = way > 0.0 ? 1 : -1;
+        const double v_end = start.v + way * full_turn;
+        data.uv_box = par_box(par_pos(lat_low - slack, std::min(start.v, v_end) - slack),
+                              par_pos(lat_high + slack, std::max(start.v, v_end) + slack));
+        data.loop_type = data.u_class = data.v_class = 3;
+        data.area = 0.5 * (lat_low + lat_high) * way * full_turn;
+        return data;
+    }
+    // A cap: the longitude turns back where the circle's projection on the equator, E(t) =
+    // c + a cos t + b sin t, runs along its radius: E x E' = A cos t + B sin t + C = 0.
+    const vector ex = sph.uv_oridir(), ey = vector(z) * sph.uv_oridir();
+    auto flat = [&](const vector& w) { return par_vec(w % ex, w % ey); };
+    const par_vec c = flat(arc.centre() - sph.centre()), a = flat(arc.major_axis()), bb = flat(arc.minor_axis());
+    const double ca = cross(c, a), cb = cross(c, bb), ab = cross(a, bb);
+    const double A = cb, B = -ca, C = ab;
+    const double size = std::hypot(A, B);
+    if (!(size > std::fabs(C))) return std::nullopt;
+    const double phi = std::atan2(B, A), spread = std::acos(std::clamp(-C / size, -1.0, 1.0));
+    double v_low = start.v, v_high = start.v;
+    for (const double t : {phi + spread, phi - spread}) {
+        const double v = sph.param(arc.eval_position(t), &start).v;
+        v_low = std::min(v_low, v), v_high = std::max(v_high, v);
+    }
+    data.uv_box = par_box(par_pos(lat_low - slack, v_low - slack), par_pos(lat_high + slack, v_high + slack));
+    // The side of the plane without the poles bounds the cap in the parameters.
+    const double cap_side = circle->north > 0.0 ? -1.0 : 1.0;
+    const double height = (circle->centre - sph.centre()) % vector(circle->normal);  // the plane's from the centre
+    const double solid_angle = full_turn * (1.0 - cap_side * height / r);
+    data.loop_type = data.u_class = data.v_class = circle->face_side == cap_side ? 1 : 2;
+    data.area = data.loop_type == 1 ? solid_angle : -solid_angle;
+    return data;
+}
+
+// The side of a loop of arcs of one circle on a sphere on which the point lies: the circle's
+// plane parts the sphere, the face lying on one side of it. The point is taken onto the sphere
+// along its radius; nothing within near_loop of the plane.
+std::optional<point_containment> sphere_circle_side(const position& p, const exact_boundary& b, const sphere& sph) {
+    const std::optional<sphere_circle> circle = sphere_circle_of(b, sph);
+    if (!circle) return std::nullopt;
+    const vector out = p - sph.centre();
+    if (!(out.len() > resabs)) return std::nullopt;
+    const position foot = sph.centre() + (std::fabs(sph.radius()) / out.len()) * out;
+    const double above = (foot - circle->centre) % circle->normal;
+    if (std::fabs(above) <= near_loop()) return std::nullopt;
+    return (above > 0.0) == (circle->face_side > 0.0) ? point_inside : point_outside;
+}
+
 }  // namespace
 
 namespace containment_detail {
 
 std::optional<loop_class_data> exact_loop_class(const exact_boundary& b) {
+    // A sphere's class is found as the face sees it.
+    if (b.surf->type() == sphere_type) return sphere_circle_class(b, static_cast<const sphere&>(*b.surf));
     std::optional<loop_class_data> data;
     if (b.surf->type() == plane_type) data = plane_loop_class(b, static_cast<const plane&>(*b.surf));
     else data = cylinder_ring_class(b, static_cast<const cone&>(*b.surf));
@@ -585,6 +723,7 @@ std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
 
 std::optional<point_containment> exact_loop_side(const position& p, const exact_boundary& b, const loop_class_data& data) {
     if (b.surf->type() == plane_type) return plane_loop_side(p, b, static_cast<const plane&>(*b.surf), data.loop_type);
+    if (b.surf->type() == sphere_type) return sphere_circle_side(p, b, static_cast<const sphere&>(*b.surf));
     return cylinder_ring_side(p, b, static_cast<const cone&>(*b.surf), data.loop_type);
 }
 
