@@ -238,6 +238,7 @@ std::vector<closed_form_loop> closed_form_loops() {
     auto cylinder_with = [](LOOP* l) {
         return new FACE(l, nullptr, new CONE(cone(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0)), FORWARD);
     };
+    auto torus_with = [](LOOP* l) { return new FACE(l, nullptr, new TORUS(position(), unit_vector(0, 0, 1), 2.0, 1.0), FORWARD); };
     return {
         {"circle_periphery", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), FORWARD), nullptr), FORWARD), 1, 2.25 * pi},
         {"circle_hole", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), REVERSED), nullptr), FORWARD), 2, -2.25 * pi},
@@ -262,6 +263,10 @@ std::vector<closed_form_loop> closed_form_loops() {
         {"sphere_ring", sphere_face({{vector(0.05, 0, 1), 0.3, FORWARD}}), 3, std::nan("")},
         {"sphere_tilted_ring", sphere_face({{vector(0.3, 0.2, 1), -0.2, REVERSED}}), 3, std::nan("")},
         {"sphere_ring_below", sphere_face({{vector(0.1, 0, -1), 0.5, FORWARD}}), 3, std::nan("")},
+        // Circles about a torus's axis (R 2, r 1), outside and inside the tube, facing up and down.
+        {"torus_outer_ring", torus_with(new LOOP(self_linked(circle_edge({0, 0, 0.6}, up, 2.8), FORWARD), nullptr)), 3, std::nan("")},
+        {"torus_inner_ring_down",
+         torus_with(new LOOP(self_linked(circle_edge({0, 0, -0.6}, unit_vector(0, 0, -1), 1.2), REVERSED), nullptr)), 3, std::nan("")},
     };
 }
 
@@ -317,7 +322,8 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
 TEST_F(FaceLoops, ClosedFormSidesAgreeWithPointInLoop) {
     for (const closed_form_loop& c : closed_form_loops()) {
         keep(c.face);
-        if (c.type == 0) continue;
+        // A ring on a torus is placed by the general test.
+        if (c.type == 0 || c.face->geometry()->equation().type() == torus_type) continue;
         LOOP* l = c.face->loop();
         const std::optional<containment_detail::exact_boundary> b = containment_detail::exact_boundary_of(l);
         ASSERT_TRUE(b.has_value()) << c.name;

@@ -26,6 +26,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -264,7 +265,7 @@ std::optional<exact_boundary> exact_boundary_of(LOOP* loop) {
     const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
     if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
     const bool on_plane = surf->type() == plane_type;
-    if (!on_plane && surf->type() != sphere_type &&
+    if (!on_plane && surf->type() != sphere_type && surf->type() != torus_type &&
         !(surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder()))
         return std::nullopt;
     exact_boundary b;
@@ -700,11 +701,58 @@ std::optional<point_containment> sphere_circle_side(const position& p, const exa
     return (above > 0.0) == (circle->face_side > 0.0) ? point_inside : point_outside;
 }
 
+// The class of a loop of arcs of one circle about a ring torus's axis, square to it and on the
+// torus (a circle along which the angle round the tube is constant): a ring round the angle
+// about the axis, its turn the way that angle runs, its box the tube angle's single value and
+// the whole turn from its first point, as the polyline's. The loop test reads of it only that it
+// is a ring on a surface closed both ways.
+std::optional<loop_class_data> torus_ring_class(const exact_boundary& b, const torus& tor) {
+    if (tor.shape() != torus_ring) return std::nullopt;
+    const unit_vector axis = tor.normal();
+    double turned = 0.0;
+    for (const loop_piece& piece : b.pieces) {
+        if (piece.arc == nullptr) return std::nullopt;
+        const ellipse& arc = *piece.arc;
+        const ellipse& first = *b.pieces.front().arc;
+        const vector off_axis = (arc.centre() - tor.centre()) * axis;
+        if (std::fabs(arc.radius_ratio() - 1.0) > round_to || (arc.normal() * axis).len() > round_to ||
+            off_axis.len() > round_to * std::fabs(tor.major_radius()) || (arc.centre() - first.centre()).len() > resabs ||
+            std::fabs(arc.major_radius() - first.major_radius()) > resabs)
+            return std::nullopt;
+        turned += (arc.normal() % axis > 0.0 ? 1.0 : -1.0) * (piece.t1 - piece.t0);
+    }
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    if (std::fabs(std::fabs(turned) - full_turn) > 1e-9) return std::nullopt;
+    // On the torus: its height and radius lie on the tube's circle.
+    const ellipse& circle = *b.pieces.front().arc;
+    const double height = (circle.centre() - tor.centre()) % axis;
+    const double across = circle.major_radius() - tor.major_radius();
+    const double tube = std::fabs(tor.minor_radius());
+    if (std::fabs(std::hypot(height, across) - tube) > resabs || across * across + height * height <= 0.0) return std::nullopt;
+    // Which way the angle about the axis runs along the loop: its value a third of the way on.
+    const loop_piece& first = b.pieces.front();
+    const par_pos start = tor.param(first.start);
+    const double ahead = first.t0 + (first.t1 > first.t0 ? 1.0 : -1.0) * std::min(std::fabs(first.t1 - first.t0), full_turn / 3.0) * 0.5;
+    const double step = tor.param(circle.eval_position(ahead), &start).v - start.v;
+    if (!(std::fabs(step) > 1e-9)) return std::nullopt;
+    const double way = step > 0.0 ? 1.0 : -1.0;
+    loop_class_data data;
+    data.winding_v = way > 0.0 ? 1 : -1;
+    const double slack = 1e-12 * (1.0 + full_turn);
+    const double v_end = start.v + way * full_turn;
+    data.uv_box = par_box(par_pos(start.u - slack, std::min(start.v, v_end) - slack),
+                          par_pos(start.u + slack, std::max(start.v, v_end) + slack));
+    data.area = 0.5 * start.u * way * full_turn;
+    data.loop_type = data.u_class = data.v_class = 3;
+    return data;
+}
+
 }  // namespace
 
 namespace containment_detail {
 
 std::optional<loop_class_data> exact_loop_class(const exact_boundary& b) {
+    if (b.surf->type() == torus_type) return torus_ring_class(b, static_cast<const torus&>(*b.surf));
     // A sphere's class is found as the face sees it.
     if (b.surf->type() == sphere_type) return sphere_circle_class(b, static_cast<const sphere&>(*b.surf));
     std::optional<loop_class_data> data;
@@ -724,6 +772,7 @@ std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
 std::optional<point_containment> exact_loop_side(const position& p, const exact_boundary& b, const loop_class_data& data) {
     if (b.surf->type() == plane_type) return plane_loop_side(p, b, static_cast<const plane&>(*b.surf), data.loop_type);
     if (b.surf->type() == sphere_type) return sphere_circle_side(p, b, static_cast<const sphere&>(*b.surf));
+    if (b.surf->type() == torus_type) return std::nullopt;
     return cylinder_ring_side(p, b, static_cast<const cone&>(*b.surf), data.loop_type);
 }
 
