@@ -18,8 +18,11 @@
 
 #include "containment/face_sections.hxx"
 #include "crossor/containment.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/tolerance.hxx"
+#include "ssi_test_support.hxx"
 #include "test_models.hxx"
 
 using namespace test_models;
@@ -365,6 +368,54 @@ TEST_F(FaceLoops, ClosedFormSidesAgreeWithPointInLoop) {
             return true;
         });
     }
+}
+
+// The classes of loops of intersection curves on a cylinder from their fitted splines, against
+// the polylines of their exact points: where a cylinder of radius 0.6 crosses one of radius 1 at
+// right angles, each loop as a hole and as a periphery of the wider cylinder (the same type and
+// turns, the box holding the exact polyline's and within a hundredth of its size of it), and as a
+// ring round the narrower one.
+TEST_F(FaceLoops, FittedClassesOfIntersectionLoopsHoldTheExactPolylines) {
+    const cone wide(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    const cone narrow(position(), unit_vector(1, 0, 0), vector(0, 0.6, 0), 1.0, 0.0, 1.0);
+    ssi_list list(int_surf_surf(wide, nullptr, nullptr, narrow, nullptr, nullptr, box(position(-3, -3, -3), position(3, 3, 3))));
+    ASSERT_EQ(list.count(), 2);
+    int compared = 0;
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_EQ(r->cur->type(), intcurve_type);
+        for (const bool on_wide : {true, false})
+            for (const REVBIT sense : {FORWARD, REVERSED}) {
+                position start;
+                r->cur->eval(r->start_param, start);
+                VERTEX* v = new VERTEX(new APOINT(start));
+                EDGE* e = new EDGE(v, v, new INTCURVE(static_cast<const intcurve&>(*r->cur)), FORWARD);
+                FACE* f = new FACE(new LOOP(self_linked(e, sense), nullptr), nullptr, new CONE(on_wide ? wide : narrow), FORWARD);
+                keep(f);
+                const std::optional<loop_class_data> fitted = containment_detail::fitted_loop_class(f->loop());
+                ASSERT_TRUE(fitted.has_value());
+                const loop_class_data exact = classify_loop_box(f->loop());
+                EXPECT_EQ(fitted->loop_type, on_wide ? (sense == FORWARD ? 1 : 2) : 3);
+                EXPECT_EQ(fitted->loop_type, exact.loop_type);
+                EXPECT_EQ(fitted->winding_u, exact.winding_u);
+                EXPECT_EQ(fitted->winding_v, exact.winding_v);
+                if (fitted->loop_type != 3) {
+                    EXPECT_NEAR(fitted->area, exact.area, 1e-3 * std::fabs(exact.area));
+                }
+                const interval fu = fitted->uv_box.u_range(), fv = fitted->uv_box.v_range();
+                const interval eu = exact.uv_box.u_range(), ev = exact.uv_box.v_range();
+                EXPECT_LE(fu.start_pt(), eu.start_pt());
+                EXPECT_GE(fu.end_pt(), eu.end_pt());
+                EXPECT_LE(fv.start_pt(), ev.start_pt());
+                EXPECT_GE(fv.end_pt(), ev.end_pt());
+                const double near = 0.01 * (eu.length() + ev.length());
+                EXPECT_GE(fu.start_pt(), eu.start_pt() - near);
+                EXPECT_LE(fu.end_pt(), eu.end_pt() + near);
+                EXPECT_GE(fv.start_pt(), ev.start_pt() - near);
+                EXPECT_LE(fv.end_pt(), ev.end_pt() + near);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 8);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "crossor/containment.hxx"
+#include "curvix/bs3_curve.hxx"
 #include "face_sections.hxx"
 #include "crossor/topology_errors.hxx"
 #include "solcore/bounded_walks.hxx"
@@ -25,6 +26,7 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
@@ -750,6 +752,66 @@ std::optional<loop_class_data> torus_ring_class(const exact_boundary& b, const t
 }  // namespace
 
 namespace containment_detail {
+
+std::optional<loop_class_data> fitted_loop_class(LOOP* loop) {
+    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr || surf->type() != cone_type) return std::nullopt;
+    const cone& cyl = static_cast<const cone&>(*surf);
+    if (!cyl.cylinder() || !round_cylinder(cyl)) return std::nullopt;
+    uv_loop out;
+    bool have_guess = false, fitted = false, edges = true;
+    par_pos guess;
+    double reach = resabs;  // how far the points followed may lie from the edges' own
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) return edges = false;
+        const curve& cur = e->geometry()->equation();
+        const intcurve* fit = cur.type() == intcurve_type ? &static_cast<const intcurve&>(cur) : nullptr;
+        if (fit != nullptr) {
+            fitted = true;
+            reach = std::max(reach, fit->fitol() + resabs);
+        }
+        const int n = coedge_samples(e, *surf);
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        for (int i = 0; i < n; ++i) {
+            const double s = s0 + (s1 - s0) * i / n;
+            position p;
+            if (fit != nullptr) {
+                const double t = e->sense() == REVERSED ? -s : s;
+                bs3_curve_eval(fit->reversed() ? -t : t, fit->cur(), p);
+            } else {
+                p = edge_param_pos(e, s);
+            }
+            const par_pos uv = surf->param(p, have_guess ? &guess : nullptr);
+            out.points.push_back(uv);
+            guess = uv;
+            have_guess = true;
+        }
+        return true;
+    });
+    if (!edges || !fitted || out.points.empty()) return std::nullopt;
+    const par_pos last = surf->param(loop->start()->start_pos(), &guess);
+    out.points.push_back(last);
+    out.closing = last - out.points.front();
+    loop_class_data data = classify_polyline(out, surf, loop->face());
+    // The parameters move by reach over the surface's rates (constant on a round cylinder).
+    vector rates[2];
+    position at;
+    cyl.eval(out.points.front(), at, rates);
+    const double du = reach / rates[0].len(), dv = reach / rates[1].len();
+    if (!(du < 1e300) || !(dv < 1e300)) return std::nullopt;
+    // Points moved that far can change the area by the path's length times it: a class the
+    // move could turn is left to the exact points.
+    double length = 0.0;
+    for (std::size_t i = 0; i + 1 < out.points.size(); ++i) {
+        const par_vec step = out.points[i + 1] - out.points[i];
+        length += std::fabs(step.du) + std::fabs(step.dv);
+    }
+    if (data.loop_type != 3 && std::fabs(data.area) <= 4.0 * length * std::max(du, dv)) return std::nullopt;
+    data.uv_box = par_box(par_pos(data.uv_box.u_range().start_pt() - du, data.uv_box.v_range().start_pt() - dv),
+                          par_pos(data.uv_box.u_range().end_pt() + du, data.uv_box.v_range().end_pt() + dv));
+    return data;
+}
 
 std::optional<loop_class_data> exact_loop_class(const exact_boundary& b) {
     if (b.surf->type() == torus_type) return torus_ring_class(b, static_cast<const torus&>(*b.surf));

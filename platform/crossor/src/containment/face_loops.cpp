@@ -70,7 +70,9 @@ const loop_class_data& class_of(loop_info& l) {
         l.exact = containment_detail::exact_boundary_of(l.loop);
         const std::optional<loop_class_data> exact = l.exact ? containment_detail::exact_loop_class(*l.exact) : std::nullopt;
         if (!exact) l.exact.reset();
-        l.data = exact ? *exact : classify_loop_box(l.loop);
+        std::optional<loop_class_data> fitted;
+        if (!exact) fitted = containment_detail::fitted_loop_class(l.loop);
+        l.data = exact ? *exact : fitted ? *fitted : classify_loop_box(l.loop);
         l.classified = true;
     }
     return l.data;

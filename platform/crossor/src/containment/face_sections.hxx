@@ -53,6 +53,13 @@ std::optional<exact_boundary> exact_boundary_of(LOOP* loop);
 std::optional<loop_class_data> exact_loop_class(LOOP* loop);
 std::optional<loop_class_data> exact_loop_class(const exact_boundary& b);
 
+// classify_loop_box's class of a loop on a round cylinder with intersection curves among its
+// edges, from the polyline of the curves' fitted splines rather than of their exact points (each
+// relaxed onto both surfaces): its box grown by what the fit leaves (the fit tolerance and
+// resabs, over the surface's rates), so that it holds the exact polyline's. Empty for other
+// loops, and where the polyline's area is so small that points moved by the fit could turn it.
+std::optional<loop_class_data> fitted_loop_class(LOOP* loop);
+
 // point_in_loop's answer (inside: on the face's side of the loop; outside: off it) in closed
 // form, for a loop of the class `data`: on a plane from the loop's winding number about the
 // point's foot, on a cylinder from the point's height against a ring of circles about the axis.
