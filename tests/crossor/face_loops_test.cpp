@@ -356,6 +356,10 @@ TEST_F(FaceLoops, ClosedFormSidesAgreeWithPointInLoop) {
             ++answered;
             inside += *exact == point_inside ? 1 : 0;
             EXPECT_EQ(*exact, point_in_loop(p, l, nullptr, &*data)) << c.name << " at " << p.x() << " " << p.y() << " " << p.z();
+            // A ring on a cylinder is placed by its box's heights alike, beyond them.
+            if (const std::optional<point_containment> by_height = containment_detail::cylinder_ring_side_by_height(p, l, *data)) {
+                EXPECT_EQ(*by_height, *exact) << c.name << " at " << p.x() << " " << p.y() << " " << p.z();
+            }
         }
         EXPECT_GE(answered, 0.8 * points.size()) << c.name;
         EXPECT_GT(inside, 0) << c.name;
@@ -413,6 +417,22 @@ TEST_F(FaceLoops, FittedClassesOfIntersectionLoopsHoldTheExactPolylines) {
                 EXPECT_GE(fv.start_pt(), ev.start_pt() - near);
                 EXPECT_LE(fv.end_pt(), ev.end_pt() + near);
                 ++compared;
+                // A ring round the narrower cylinder places points beyond its heights by them.
+                if (on_wide) continue;
+                int placed = 0;
+                for (double x = -3.0; x <= 3.0; x += 0.1)
+                    for (const double a : {0.3, 2.0, 4.5}) {
+                        const position p(x, 0.6 * std::cos(a), 0.6 * std::sin(a));
+                        const std::optional<point_containment> side = containment_detail::cylinder_ring_side_by_height(p, f->loop(), *fitted);
+                        const box& reach = get_loop_box(f->loop());
+                        if (x > reach.low().x() - 1e-3 && x < reach.high().x() + 1e-3) {
+                            EXPECT_FALSE(side.has_value()) << x;
+                        }
+                        if (!side) continue;
+                        ++placed;
+                        EXPECT_EQ(*side, point_in_loop(p, f->loop(), nullptr, &exact)) << x;
+                    }
+                EXPECT_GT(placed, 60);
             }
     }
     EXPECT_EQ(compared, 8);

@@ -813,6 +813,39 @@ std::optional<loop_class_data> fitted_loop_class(LOOP* loop) {
     return data;
 }
 
+std::optional<point_containment> cylinder_ring_side_by_height(const position& p, LOOP* loop, const loop_class_data& data) {
+    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || surf->type() != cone_type || data.loop_type != 3 || data.winding_u != 0 ||
+        std::abs(data.winding_v) != 1)
+        return std::nullopt;
+    const cone& cyl = static_cast<const cone&>(*surf);
+    if (!cyl.cylinder() || !round_cylinder(cyl)) return std::nullopt;
+    const unit_vector axis = cyl.direction();
+    const position root = cyl.root_point();
+    // The heights the loop's box reaches (it holds its edges' boxes, which hold the edges).
+    const box& reach = loop_box_of(loop);
+    if (reach.empty() || !reach.finite()) return std::nullopt;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (int k = 0; k < 8; ++k) {
+        const position corner((k & 1 ? reach.high() : reach.low()).x(), (k & 2 ? reach.high() : reach.low()).y(),
+                              (k & 4 ? reach.high() : reach.low()).z());
+        const double h = (corner - root) % axis;
+        low = std::min(low, h), high = std::max(high, h);
+    }
+    const double along = (p - root) % axis;
+    if (along > low - near_loop() && along < high + near_loop()) return std::nullopt;
+    // Running up the angle v, the face lies on the left: towards falling u where du x dv is the
+    // face's outward normal, the other way where it is not.
+    vector rates[2];
+    position at;
+    cyl.eval(par_pos(0.0, 0.0), at, rates);
+    const double u_up = rates[0] % axis;
+    if (!(std::fabs(u_up) > 0.0)) return std::nullopt;
+    const bool face_towards_falling_u = (data.winding_v > 0) == right_handed(*surf, loop->face());
+    const bool face_above = face_towards_falling_u == (u_up < 0.0);
+    return (along > high) == face_above ? point_inside : point_outside;
+}
+
 std::optional<loop_class_data> exact_loop_class(const exact_boundary& b) {
     if (b.surf->type() == torus_type) return torus_ring_class(b, static_cast<const torus&>(*b.surf));
     // A sphere's class is found as the face sees it.

@@ -202,8 +202,9 @@ point_containment place_loop(const std::vector<position>& samples, loop_info& b)
     const loop_class_data& data = class_of(b);
     for (const position& p : samples) {
         // In closed form where the loop's boundary allows and the point lies clear of it.
-        const std::optional<point_containment> exact =
+        std::optional<point_containment> exact =
             b.exact ? containment_detail::exact_loop_side(p, *b.exact, data) : std::nullopt;
+        if (!exact) exact = containment_detail::cylinder_ring_side_by_height(p, b.loop, data);
         const point_containment side = exact ? *exact : point_in_loop(p, b.loop, nullptr, &data);
         if (side != point_inside && side != point_outside) continue;
         if (found != point_unknown && found != side) return point_unknown;

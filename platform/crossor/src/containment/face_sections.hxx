@@ -60,6 +60,12 @@ std::optional<loop_class_data> exact_loop_class(const exact_boundary& b);
 // loops, and where the polyline's area is so small that points moved by the fit could turn it.
 std::optional<loop_class_data> fitted_loop_class(LOOP* loop);
 
+// point_in_loop's answer for a ring winding once round a round cylinder (of any edges) at a
+// point beyond the heights the loop's box reaches (by more than 100 resabs): the ring parts the
+// cylinder into the parts above and below it, and the face lies on the one its turn and the
+// surface's sense give. Empty otherwise.
+std::optional<point_containment> cylinder_ring_side_by_height(const position& p, LOOP* loop, const loop_class_data& data);
+
 // point_in_loop's answer (inside: on the face's side of the loop; outside: off it) in closed
 // form, for a loop of the class `data`: on a plane from the loop's winding number about the
 // point's foot, on a cylinder from the point's height against a ring of circles about the axis.
