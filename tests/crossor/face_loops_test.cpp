@@ -438,4 +438,47 @@ TEST_F(FaceLoops, FittedClassesOfIntersectionLoopsHoldTheExactPolylines) {
     EXPECT_EQ(compared, 8);
 }
 
+// Loops of intersection curves nested wrongly on cylinders: where a cylinder of radius 0.6 about
+// x crosses one of radius 1 about z, the wider one's band |z| <= 2 with both crossings as holes
+// is sound and with one as a periphery has a loop outside its outer loop; on the narrower one,
+// the ring where it enters the wider (at x near 0.8) with a ring at x = 2 whose face lies below
+// it is sound one way round and, the other, leaves the ring at x = 2 outside the crossing's
+// side (placed by its height beyond the crossing's box).
+TEST_F(FaceLoops, LoopsOfIntersectionCurvesOnCylindersNestedWronglyAreFound) {
+    const cone wide(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    const cone narrow(position(), unit_vector(1, 0, 0), vector(0, 0.6, 0), 1.0, 0.0, 1.0);
+    ssi_list list(int_surf_surf(wide, nullptr, nullptr, narrow, nullptr, nullptr, box(position(-3, -3, -3), position(3, 3, 3))));
+    ASSERT_EQ(list.count(), 2);
+    auto crossing = [&](int which, REVBIT sense, LOOP* next) {
+        surf_surf_int* r = list.records()[which];
+        position start;
+        r->cur->eval(r->start_param, start);
+        VERTEX* v = new VERTEX(new APOINT(start));
+        return new LOOP(self_linked(new EDGE(v, v, new INTCURVE(static_cast<const intcurve&>(*r->cur)), FORWARD), sense), next);
+    };
+    // A circle about the cylinder's axis at `at` along it, the face lying below it (towards -axis)
+    // or above it.
+    auto ring = [](const unit_vector& axis, const vector& across, double radius, double at, bool face_below, LOOP* next) {
+        return new LOOP(self_linked(circle_edge(position() + at * vector(axis), face_below ? axis : -axis, radius, across), REVERSED),
+                        next);
+    };
+    const unit_vector z(0, 0, 1), x(1, 0, 0);
+    auto wide_face = [&](REVBIT first, REVBIT second) {
+        LOOP* loops = ring(z, vector(1, 0, 0), 1.0, 2.0, true, ring(z, vector(1, 0, 0), 1.0, -2.0, false, nullptr));
+        return keep(new FACE(crossing(0, first, crossing(1, second, loops)), nullptr, new CONE(wide), FORWARD));
+    };
+    EXPECT_EQ(face_loops_fault(wide_face(REVERSED, REVERSED)->lump()->shell()->face()).fault, face_loops_sound);
+    EXPECT_EQ(face_loops_fault(wide_face(FORWARD, REVERSED)->lump()->shell()->face()).fault, face_loop_outside_loop);
+    position start;
+    list.records()[0]->cur->eval(list.records()[0]->start_param, start);
+    const int entering = start.x() > 0.0 ? 0 : 1;
+    std::multiset<face_loops_fault_kind> found;
+    for (const REVBIT sense : {FORWARD, REVERSED}) {
+        BODY* b = keep(new FACE(crossing(entering, sense, ring(x, vector(0, 1, 0), 0.6, 2.0, true, nullptr)), nullptr,
+                                new CONE(narrow), FORWARD));
+        found.insert(face_loops_fault(b->lump()->shell()->face()).fault);
+    }
+    EXPECT_EQ(found, (std::multiset<face_loops_fault_kind>{face_loops_sound, face_loop_outside_loop}));
+}
+
 }  // namespace
