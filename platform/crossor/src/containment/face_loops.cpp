@@ -221,6 +221,10 @@ face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>
     const surface& surf = face->geometry()->equation();
     std::vector<loop_info> loops;
     std::vector<extent> boxes;  // each loop's box, the union of its edges' boxes
+    std::size_t count = 0;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) ++count;
+    loops.reserve(count);
+    boxes.reserve(count);
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         if (l->start() == nullptr) continue;
         loop_info info{l, {}, false, false, false, {}, std::nullopt};
