@@ -134,8 +134,8 @@ faces_and_edges gather_faces_and_edges(BODY* body) {
                     if (n == nullptr) fault = "a loop coedge without next";
                     else if (n->previous() != c) fault = "a loop coedge whose next does not link back";
                     else if (n->start() != c->end()) fault = "a loop coedge whose next starts elsewhere";
-                    // Owned by the loop exactly when it is the loop's (the owner asked as a loop
-                    // takes a look at its kind).
+                    // Owned by the loop exactly when it is the loop's: the owner is compared
+                    // directly, without asking its kind as COEDGE::loop() does.
                     else if (c->owner() != loop) fault = "a coedge of another loop in a loop's chain";
                 }
                 c = n;

@@ -4,7 +4,9 @@
 // surface), and each loop is placed against every other by points of its own edges: a sound
 // face's edges all bound it, so none lies strictly on the far side of another loop (inside a
 // hole, outside the outer loop, beyond a ring). The side is point_in_loop's, which works in the
-// surface's parameters with seams and whole turns round a period taken as the face has them.
+// surface's parameters with seams and whole turns round a period taken as the face has them,
+// found in closed form where the loop's boundary allows (exact_loop_side, and a ring on a
+// cylinder by height: face_sections.hxx).
 #include "crossor/face_loops.hxx"
 
 #include <algorithm>
@@ -64,7 +66,8 @@ struct loop_info {
 };
 
 // classify_loop_box's class, in closed form where the loop allows (exact_loop_class: the type,
-// the turns and a box that holds the polyline's, which is what the tests below read of it).
+// the turns and a box that holds the polyline's, which is what the tests below read of it), or
+// from the fitted splines of intersection curves on a round cylinder (fitted_loop_class).
 const loop_class_data& class_of(loop_info& l) {
     if (!l.classified) {
         l.exact = containment_detail::exact_boundary_of(l.loop);

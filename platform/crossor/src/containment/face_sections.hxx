@@ -36,7 +36,8 @@ struct loop_piece {
     double t0 = 0.0, t1 = 0.0;
 };
 // A loop bounded by exact pieces the closed forms below read: straights and ellipses on a
-// plane, ellipses on a round cylinder. The loop's face and its curves must outlive it.
+// plane, ellipses on a cylinder, a sphere or a torus. The loop's face and its curves must outlive
+// it.
 struct exact_boundary {
     LOOP* loop = nullptr;
     const surface* surf = nullptr;
@@ -48,8 +49,10 @@ std::optional<exact_boundary> exact_boundary_of(LOOP* loop);
 // classify_loop_box's class of a loop found in closed form from its exact boundary rather than
 // from a polyline of inverted points: on a plane bounded by straights and ellipses (the signed
 // area by Green's theorem, the parameter box from each arc's turning points: it holds the
-// polyline's), and a ring of circles about a round cylinder's axis (its turns and parameter
-// box). Empty for other loops.
+// polyline's), a ring of circles about a round cylinder's axis (its turns and parameter box), a
+// loop of one circle on a sphere (a ring where its plane parts the poles, else a periphery or a
+// hole by the side the poles lie on) and a ring of one circle about a ring torus's axis. Empty
+// for other loops.
 std::optional<loop_class_data> exact_loop_class(LOOP* loop);
 std::optional<loop_class_data> exact_loop_class(const exact_boundary& b);
 
@@ -68,7 +71,8 @@ std::optional<point_containment> cylinder_ring_side_by_height(const position& p,
 
 // point_in_loop's answer (inside: on the face's side of the loop; outside: off it) in closed
 // form, for a loop of the class `data`: on a plane from the loop's winding number about the
-// point's foot, on a cylinder from the point's height against a ring of circles about the axis.
+// point's foot, on a cylinder from the point's height against a ring of circles about the axis,
+// on a sphere from the side of a circle's plane.
 // Empty (the general test decides) within 100 resabs of the loop, or for other loops.
 std::optional<point_containment> exact_loop_side(const position& p, const exact_boundary& b, const loop_class_data& data);
 
