@@ -778,7 +778,13 @@ std::optional<loop_class_data> fitted_loop_class(LOOP* loop) {
             position p;
             if (fit != nullptr) {
                 const double t = e->sense() == REVERSED ? -s : s;
-                bs3_curve_eval(fit->reversed() ? -t : t, fit->cur(), p);
+                const double at = fit->reversed() ? -t : t;
+                // Only where the spline is the fit: a range run on past it (a closed curve's edge a
+                // period on) is followed by the exact points.
+                const interval spline_range = bs3_curve_range(fit->cur());
+                const double slack = 1e-9 * (1.0 + spline_range.length());
+                if (!(at >= spline_range.start_pt() - slack && at <= spline_range.end_pt() + slack)) return edges = false;
+                bs3_curve_eval(at, fit->cur(), p);
             } else {
                 p = edge_param_pos(e, s);
             }
