@@ -116,24 +116,29 @@ faces_and_edges gather_faces_and_edges(BODY* body) {
     for (LUMP* l = body->lump(); l != nullptr; l = l->next())
         for (SHELL* s = l->shell(); s != nullptr; s = s->next())
             for (FACE* f = s->face(); f != nullptr && faces_seen.insert(f); f = f->next()) out.faces.push_back(f);
-    result_check::pointer_set seen(2 * out.faces.size() + 16);
+    // A closed body of faces has about three edges a face: sized so, the set seldom grows.
+    result_check::pointer_set seen(4 * out.faces.size() + 16);
+    out.edges.reserve(3 * out.faces.size() + 8);
+    const char* first_fault = nullptr;
     for (FACE* f : out.faces)
         for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next()) {
             // The walk loop_coedges makes (to the start again, a missing link or a million
             // coedges), testing each link as loop_fault does until the loop's first fault.
             COEDGE* first = loop->start();
-            const bool checking = out.loop_fault.empty();
-            std::string fault = first == nullptr ? "a loop without coedges" : "";
+            const bool checking = first_fault == nullptr;
+            const char* fault = first == nullptr ? "a loop without coedges" : nullptr;
             COEDGE* c = first;
             bool closed = false;
             for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
                 if (EDGE* e = c->edge(); e != nullptr && seen.insert(e)) out.edges.push_back(e);
                 COEDGE* n = c->next();
-                if (checking && fault.empty()) {
+                if (checking && fault == nullptr) {
                     if (n == nullptr) fault = "a loop coedge without next";
                     else if (n->previous() != c) fault = "a loop coedge whose next does not link back";
                     else if (n->start() != c->end()) fault = "a loop coedge whose next starts elsewhere";
-                    else if (c->loop() != loop) fault = "a coedge of another loop in a loop's chain";
+                    // Owned by the loop exactly when it is the loop's: the owner is compared
+                    // directly, without asking its kind as COEDGE::loop() does.
+                    else if (c->owner() != loop) fault = "a coedge of another loop in a loop's chain";
                 }
                 c = n;
                 if (c == first) {
@@ -141,9 +146,10 @@ faces_and_edges gather_faces_and_edges(BODY* body) {
                     break;
                 }
             }
-            if (checking && fault.empty() && !closed) fault = "a loop chain that does not come back";
-            if (checking) out.loop_fault = fault;
+            if (checking && fault == nullptr && !closed) fault = "a loop chain that does not come back";
+            if (checking) first_fault = fault;
         }
+    if (first_fault != nullptr) out.loop_fault = first_fault;
     return out;
 }
 

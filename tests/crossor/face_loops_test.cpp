@@ -18,6 +18,11 @@
 
 #include "containment/face_sections.hxx"
 #include "crossor/containment.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/tolerance.hxx"
+#include "ssi_test_support.hxx"
 #include "test_models.hxx"
 
 using namespace test_models;
@@ -219,7 +224,15 @@ LOOP* two_arc_ring(double z, bool up) {
     return new LOOP(chain({{first, REVERSED}, {second, REVERSED}}), nullptr);
 }
 
-TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
+// Loops whose classes and sides have closed forms (and one that has none), each on a face of
+// its own: its class's type (0: none) and exact signed area (not compared for rings).
+struct closed_form_loop {
+    const char* name;
+    FACE* face;
+    int type;
+    double area;
+};
+std::vector<closed_form_loop> closed_form_loops() {
     const double pi = std::numbers::pi;
     const unit_vector up(0, 0, 1);
     auto plane_with = [](LOOP* l, REVBIT sense) {
@@ -228,12 +241,8 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
     auto cylinder_with = [](LOOP* l) {
         return new FACE(l, nullptr, new CONE(cone(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0)), FORWARD);
     };
-    const struct {
-        const char* name;
-        FACE* face;
-        int type;
-        double area;  // the exact signed area (not compared for rings)
-    } cases[] = {
+    auto torus_with = [](LOOP* l) { return new FACE(l, nullptr, new TORUS(position(), unit_vector(0, 0, 1), 2.0, 1.0), FORWARD); };
+    return {
         {"circle_periphery", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), FORWARD), nullptr), FORWARD), 1, 2.25 * pi},
         {"circle_hole", plane_with(new LOOP(self_linked(circle_edge({2, 1, 0}, up, 1.5), REVERSED), nullptr), FORWARD), 2, -2.25 * pi},
         {"point_edge", plane_with(new LOOP(self_linked(point_edge(position(3, 0, 0)), FORWARD), nullptr), FORWARD), 0, 0},
@@ -249,9 +258,24 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
          cylinder_with(new LOOP(self_linked(circle_edge({0, 0, -2}, unit_vector(0, 0, -1), 1.0), REVERSED), nullptr)), 3, 0},
         {"cylinder_ring_of_two_arcs", cylinder_with(two_arc_ring(0.5, true)), 3, 0},
         {"cylinder_ring_of_two_arcs_down", cylinder_with(two_arc_ring(0.5, false)), 3, 0},
+        // On the unit sphere (area not known in closed form: NaN).
+        {"sphere_cap", sphere_face({{vector(1, 0, 0.2), 0.5, FORWARD}}), 1, std::nan("")},
+        {"sphere_cap_hole", sphere_face({{vector(1, 0, 0.2), 0.5, REVERSED}}), 2, std::nan("")},
+        {"sphere_cap_below", sphere_face({{vector(0.6, -0.5, -1), 0.8, FORWARD}}), 1, std::nan("")},
+        {"sphere_ring_round_the_south_pole", sphere_face({{vector(0.3, -0.4, -1), 0.6, REVERSED}}), 3, std::nan("")},
+        {"sphere_ring", sphere_face({{vector(0.05, 0, 1), 0.3, FORWARD}}), 3, std::nan("")},
+        {"sphere_tilted_ring", sphere_face({{vector(0.3, 0.2, 1), -0.2, REVERSED}}), 3, std::nan("")},
+        {"sphere_ring_below", sphere_face({{vector(0.1, 0, -1), 0.5, FORWARD}}), 3, std::nan("")},
+        // Circles about a torus's axis (R 2, r 1), outside and inside the tube, facing up and down.
+        {"torus_outer_ring", torus_with(new LOOP(self_linked(circle_edge({0, 0, 0.6}, up, 2.8), FORWARD), nullptr)), 3, std::nan("")},
+        {"torus_inner_ring_down",
+         torus_with(new LOOP(self_linked(circle_edge({0, 0, -0.6}, unit_vector(0, 0, -1), 1.2), REVERSED), nullptr)), 3, std::nan("")},
     };
+}
+
+TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
     // A loop with an edge without a curve (type 0 above) has no closed form.
-    for (const auto& c : cases) {
+    for (const closed_form_loop& c : closed_form_loops()) {
         keep(c.face);
         LOOP* l = c.face->loop();
         const std::optional<loop_class_data> exact = containment_detail::exact_loop_class(l);
@@ -267,7 +291,13 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
         EXPECT_EQ(exact->v_class, polyline.v_class) << c.name;
         EXPECT_EQ(exact->winding_u, polyline.winding_u) << c.name;
         EXPECT_EQ(exact->winding_v, polyline.winding_v) << c.name;
-        if (c.type != 3) {
+        if (std::isnan(c.area)) {
+            // On a sphere: a cap's solid angle, less than its parameter area.
+            if (c.type != 3) {
+                EXPECT_LE(std::fabs(exact->area), 1.01 * std::fabs(polyline.area)) << c.name;
+                EXPECT_GE(std::fabs(exact->area), 0.2 * std::fabs(polyline.area)) << c.name;
+            }
+        } else if (c.type != 3) {
             EXPECT_NEAR(exact->area, c.area, 1e-12 * std::fabs(c.area)) << c.name;
             EXPECT_NEAR(polyline.area, exact->area, 0.01 * std::fabs(c.area)) << c.name;
         } else {
@@ -287,6 +317,168 @@ TEST_F(FaceLoops, ClosedFormClassesAgreeWithThePolylines) {
         EXPECT_GE(ev.start_pt(), pv.start_pt() - near) << c.name;
         EXPECT_LE(ev.end_pt(), pv.end_pt() + near) << c.name;
     }
+}
+
+// The sides in closed form (the winding number on a plane, the height against a ring on a
+// cylinder) against point_in_loop's, at points round each loop, on its surface and off it:
+// every answer the same, most points answered, none within 100 resabs of the loop.
+TEST_F(FaceLoops, ClosedFormSidesAgreeWithPointInLoop) {
+    for (const closed_form_loop& c : closed_form_loops()) {
+        keep(c.face);
+        // A ring on a torus is placed by the general test.
+        if (c.type == 0 || c.face->geometry()->equation().type() == torus_type) continue;
+        LOOP* l = c.face->loop();
+        const std::optional<containment_detail::exact_boundary> b = containment_detail::exact_boundary_of(l);
+        ASSERT_TRUE(b.has_value()) << c.name;
+        const std::optional<loop_class_data> data = containment_detail::exact_loop_class(*b);
+        ASSERT_TRUE(data.has_value()) << c.name;
+        std::vector<position> points;
+        if (c.face->geometry()->equation().type() == sphere_type) {
+            for (double u = -1.5; u <= 1.5; u += 0.15)
+                for (double v = -3.1; v < 3.2; v += 0.3)
+                    for (const double r : {1.0, 1.3})
+                        points.emplace_back(r * std::cos(u) * std::cos(v), r * std::cos(u) * std::sin(v), r * std::sin(u));
+        } else if (c.type == 3) {
+            for (double z = -3.1; z <= 3.1; z += 0.23)
+                for (double a = 0.1; a < 6.3; a += 0.7)
+                    for (const double r : {1.0, 1.4}) points.emplace_back(r * std::cos(a), r * std::sin(a), z);
+        } else {
+            const box around = get_loop_box(l).enlarged(1.0);
+            for (int i = 0; i <= 16; ++i)
+                for (int j = 0; j <= 16; ++j)
+                    for (const double z : {0.0, 0.3})
+                        points.emplace_back(around.x_range().interpolate(i / 16.0), around.y_range().interpolate(j / 16.0), z);
+        }
+        int answered = 0, inside = 0;
+        for (const position& p : points) {
+            const std::optional<point_containment> exact = containment_detail::exact_loop_side(p, *b, *data);
+            if (!exact) continue;
+            ++answered;
+            inside += *exact == point_inside ? 1 : 0;
+            EXPECT_EQ(*exact, point_in_loop(p, l, nullptr, &*data)) << c.name << " at " << p.x() << " " << p.y() << " " << p.z();
+            // A ring on a cylinder is placed by its box's heights alike, beyond them.
+            if (const std::optional<point_containment> by_height = containment_detail::cylinder_ring_side_by_height(p, l, *data)) {
+                EXPECT_EQ(*by_height, *exact) << c.name << " at " << p.x() << " " << p.y() << " " << p.z();
+            }
+        }
+        EXPECT_GE(answered, 0.8 * points.size()) << c.name;
+        EXPECT_GT(inside, 0) << c.name;
+        EXPECT_LT(inside, answered) << c.name;
+        // Beside the loop the general test decides.
+        walk_loop(l->start(), 0, [&](COEDGE* coedge) {
+            const position on = coedge->start_pos();
+            for (const vector& off : {vector(20 * resabs, 0, 0), vector(0, -30 * resabs, 0), vector(0, 0, 50 * resabs)})
+                EXPECT_FALSE(containment_detail::exact_loop_side(on + off, *b, *data).has_value()) << c.name;
+            return true;
+        });
+    }
+}
+
+// The classes of loops of intersection curves on a cylinder from their fitted splines, against
+// the polylines of their exact points: where a cylinder of radius 0.6 crosses one of radius 1 at
+// right angles, each loop as a hole and as a periphery of the wider cylinder (the same type and
+// turns, the box holding the exact polyline's and within a hundredth of its size of it), and as a
+// ring round the narrower one.
+TEST_F(FaceLoops, FittedClassesOfIntersectionLoopsHoldTheExactPolylines) {
+    const cone wide(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    const cone narrow(position(), unit_vector(1, 0, 0), vector(0, 0.6, 0), 1.0, 0.0, 1.0);
+    ssi_list list(int_surf_surf(wide, nullptr, nullptr, narrow, nullptr, nullptr, box(position(-3, -3, -3), position(3, 3, 3))));
+    ASSERT_EQ(list.count(), 2);
+    int compared = 0;
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_EQ(r->cur->type(), intcurve_type);
+        for (const bool on_wide : {true, false})
+            for (const REVBIT sense : {FORWARD, REVERSED}) {
+                position start;
+                r->cur->eval(r->start_param, start);
+                VERTEX* v = new VERTEX(new APOINT(start));
+                EDGE* e = new EDGE(v, v, new INTCURVE(static_cast<const intcurve&>(*r->cur)), FORWARD);
+                FACE* f = new FACE(new LOOP(self_linked(e, sense), nullptr), nullptr, new CONE(on_wide ? wide : narrow), FORWARD);
+                keep(f);
+                const std::optional<loop_class_data> fitted = containment_detail::fitted_loop_class(f->loop());
+                ASSERT_TRUE(fitted.has_value());
+                const loop_class_data exact = classify_loop_box(f->loop());
+                EXPECT_EQ(fitted->loop_type, on_wide ? (sense == FORWARD ? 1 : 2) : 3);
+                EXPECT_EQ(fitted->loop_type, exact.loop_type);
+                EXPECT_EQ(fitted->winding_u, exact.winding_u);
+                EXPECT_EQ(fitted->winding_v, exact.winding_v);
+                if (fitted->loop_type != 3) {
+                    EXPECT_NEAR(fitted->area, exact.area, 1e-3 * std::fabs(exact.area));
+                }
+                const interval fu = fitted->uv_box.u_range(), fv = fitted->uv_box.v_range();
+                const interval eu = exact.uv_box.u_range(), ev = exact.uv_box.v_range();
+                EXPECT_LE(fu.start_pt(), eu.start_pt());
+                EXPECT_GE(fu.end_pt(), eu.end_pt());
+                EXPECT_LE(fv.start_pt(), ev.start_pt());
+                EXPECT_GE(fv.end_pt(), ev.end_pt());
+                const double near = 0.01 * (eu.length() + ev.length());
+                EXPECT_GE(fu.start_pt(), eu.start_pt() - near);
+                EXPECT_LE(fu.end_pt(), eu.end_pt() + near);
+                EXPECT_GE(fv.start_pt(), ev.start_pt() - near);
+                EXPECT_LE(fv.end_pt(), ev.end_pt() + near);
+                ++compared;
+                // A ring round the narrower cylinder places points beyond its heights by them.
+                if (on_wide) continue;
+                int placed = 0;
+                for (double x = -3.0; x <= 3.0; x += 0.1)
+                    for (const double a : {0.3, 2.0, 4.5}) {
+                        const position p(x, 0.6 * std::cos(a), 0.6 * std::sin(a));
+                        const std::optional<point_containment> side = containment_detail::cylinder_ring_side_by_height(p, f->loop(), *fitted);
+                        const box& reach = get_loop_box(f->loop());
+                        if (x > reach.low().x() - 1e-3 && x < reach.high().x() + 1e-3) {
+                            EXPECT_FALSE(side.has_value()) << x;
+                        }
+                        if (!side) continue;
+                        ++placed;
+                        EXPECT_EQ(*side, point_in_loop(p, f->loop(), nullptr, &exact)) << x;
+                    }
+                EXPECT_GT(placed, 60);
+            }
+    }
+    EXPECT_EQ(compared, 8);
+}
+
+// Loops of intersection curves nested wrongly on cylinders: where a cylinder of radius 0.6 about
+// x crosses one of radius 1 about z, the wider one's band |z| <= 2 with both crossings as holes
+// is sound and with one as a periphery has a loop outside its outer loop; on the narrower one,
+// the ring where it enters the wider (at x near 0.8) with a ring at x = 2 whose face lies below
+// it is sound one way round and, the other, leaves the ring at x = 2 outside the crossing's
+// side (placed by its height beyond the crossing's box).
+TEST_F(FaceLoops, LoopsOfIntersectionCurvesOnCylindersNestedWronglyAreFound) {
+    const cone wide(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    const cone narrow(position(), unit_vector(1, 0, 0), vector(0, 0.6, 0), 1.0, 0.0, 1.0);
+    ssi_list list(int_surf_surf(wide, nullptr, nullptr, narrow, nullptr, nullptr, box(position(-3, -3, -3), position(3, 3, 3))));
+    ASSERT_EQ(list.count(), 2);
+    auto crossing = [&](int which, REVBIT sense, LOOP* next) {
+        surf_surf_int* r = list.records()[which];
+        position start;
+        r->cur->eval(r->start_param, start);
+        VERTEX* v = new VERTEX(new APOINT(start));
+        return new LOOP(self_linked(new EDGE(v, v, new INTCURVE(static_cast<const intcurve&>(*r->cur)), FORWARD), sense), next);
+    };
+    // A circle about the cylinder's axis at `at` along it, the face lying below it (towards -axis)
+    // or above it.
+    auto ring = [](const unit_vector& axis, const vector& across, double radius, double at, bool face_below, LOOP* next) {
+        return new LOOP(self_linked(circle_edge(position() + at * vector(axis), face_below ? axis : -axis, radius, across), REVERSED),
+                        next);
+    };
+    const unit_vector z(0, 0, 1), x(1, 0, 0);
+    auto wide_face = [&](REVBIT first, REVBIT second) {
+        LOOP* loops = ring(z, vector(1, 0, 0), 1.0, 2.0, true, ring(z, vector(1, 0, 0), 1.0, -2.0, false, nullptr));
+        return keep(new FACE(crossing(0, first, crossing(1, second, loops)), nullptr, new CONE(wide), FORWARD));
+    };
+    EXPECT_EQ(face_loops_fault(wide_face(REVERSED, REVERSED)->lump()->shell()->face()).fault, face_loops_sound);
+    EXPECT_EQ(face_loops_fault(wide_face(FORWARD, REVERSED)->lump()->shell()->face()).fault, face_loop_outside_loop);
+    position start;
+    list.records()[0]->cur->eval(list.records()[0]->start_param, start);
+    const int entering = start.x() > 0.0 ? 0 : 1;
+    std::multiset<face_loops_fault_kind> found;
+    for (const REVBIT sense : {FORWARD, REVERSED}) {
+        BODY* b = keep(new FACE(crossing(entering, sense, ring(x, vector(0, 1, 0), 0.6, 2.0, true, nullptr)), nullptr,
+                                new CONE(narrow), FORWARD));
+        found.insert(face_loops_fault(b->lump()->shell()->face()).fault);
+    }
+    EXPECT_EQ(found, (std::multiset<face_loops_fault_kind>{face_loops_sound, face_loop_outside_loop}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "crossor/containment.hxx"
+#include "curvix/bs3_curve.hxx"
 #include "face_sections.hxx"
 #include "crossor/topology_errors.hxx"
 #include "solcore/bounded_walks.hxx"
@@ -25,6 +26,9 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -257,7 +261,52 @@ loop_class_data classify_loop_box(LOOP* loop) {
     return classify_polyline(loop_polyline(loop, *surf, nullptr), surf, loop->face());
 }
 
+namespace containment_detail {
+
+std::optional<exact_boundary> exact_boundary_of(LOOP* loop) {
+    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
+    const bool on_plane = surf->type() == plane_type;
+    if (!on_plane && surf->type() != sphere_type && surf->type() != torus_type &&
+        !(surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder()))
+        return std::nullopt;
+    exact_boundary b;
+    b.loop = loop;
+    b.surf = surf;
+    bool closed_form = true;
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
+        if (geometry == nullptr || !geometry->has_equation()) return closed_form = false;
+        const curve& cur = geometry->equation();
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        loop_piece piece;
+        if (cur.type() == ellipse_type) {
+            // The curve's parameter is the edge's, negated on a reversed edge.
+            const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
+            piece.arc = &static_cast<const ellipse&>(cur);
+            piece.t0 = sign * s0, piece.t1 = sign * s1;
+            piece.start = piece.arc->eval_position(piece.t0);
+            piece.end = piece.arc->eval_position(piece.t1);
+        } else if (cur.type() == straight_type && on_plane) {
+            piece.start = edge_param_pos(e, s0);
+            piece.end = edge_param_pos(e, s1);
+        } else {
+            return closed_form = false;
+        }
+        b.pieces.push_back(piece);
+        return true;
+    });
+    if (!closed_form || b.pieces.empty()) return std::nullopt;
+    return b;
+}
+
+}  // namespace containment_detail
+
 namespace {
+
+using containment_detail::exact_boundary;
+using containment_detail::loop_piece;
 
 // A loop on a plane, piece by piece in the plane's parameters (affine in space): its signed
 // area twice over, about `ref`, and its box, both exact.
@@ -306,28 +355,16 @@ struct plane_loop_sum {
 };
 
 // The loop's class on a plane whose edges are straights and ellipses.
-std::optional<loop_class_data> plane_loop_class(LOOP* loop, const plane& pl) {
+std::optional<loop_class_data> plane_loop_class(const exact_boundary& b, const plane& pl) {
     plane_loop_sum sum{pl, {}, false, {}, {}, 0.0, {}};
-    bool closed_form = true;
-    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
-        EDGE* e = c->edge();
-        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
-        if (geometry == nullptr || !geometry->has_equation()) return closed_form = false;
-        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
-        const curve& cur = geometry->equation();
-        if (cur.type() == straight_type) {
-            sum.line_to(pl.param(edge_param_pos(e, s0)));
-            sum.line_to(pl.param(edge_param_pos(e, s1)));
-        } else if (cur.type() == ellipse_type) {
-            // The curve's parameter is the edge's, negated on a reversed edge.
-            const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
-            sum.arc(static_cast<const ellipse&>(cur), sign * s0, sign * s1);
+    for (const loop_piece& p : b.pieces) {
+        if (p.arc != nullptr) {
+            sum.arc(*p.arc, p.t0, p.t1);
         } else {
-            closed_form = false;
+            sum.line_to(pl.param(p.start));
+            sum.line_to(pl.param(p.end));
         }
-        return closed_form;
-    });
-    if (!closed_form || !sum.started) return std::nullopt;
+    }
     sum.line_to(sum.first);
     loop_class_data data;
     data.uv_box = sum.uv_box;
@@ -335,35 +372,36 @@ std::optional<loop_class_data> plane_loop_class(LOOP* loop, const plane& pl) {
     return data;
 }
 
+// Whether the circle is round and square to the round cylinder's axis, centred on it: along it
+// the cylinder's angle runs with the circle's parameter and its height is constant.
+constexpr double round_to = 1e-12;  // the circles and the cylinder are round and square to it
+bool circle_about_axis(const ellipse& circle, const cone& cyl) {
+    const unit_vector axis = cyl.direction();
+    const vector off_axis = (circle.centre() - cyl.root_point()) * axis;
+    return std::fabs(circle.radius_ratio() - 1.0) <= round_to && (circle.normal() * axis).len() <= round_to &&
+           off_axis.len() <= round_to * cyl.base().major_radius();
+}
+bool round_cylinder(const cone& cyl) {
+    return std::fabs(cyl.radius_ratio() - 1.0) <= round_to && cyl.base().major_radius() > 0.0 &&
+           cyl.param_period_u() == 0.0 && cyl.param_period_v() > 0.0;
+}
+
 // The loop's class on a round cylinder whose edges are circles about its axis: along each,
 // the angle v runs with the circle's parameter (the same way where the circle's normal is the
 // axis, the other way where it is opposite) and the height u is constant up to the circle's
 // tilt. The polyline's turns, box and (shoelace) area, without inverting 48 points a circle.
-std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) {
+std::optional<loop_class_data> cylinder_ring_class(const exact_boundary& b, const cone& cyl) {
     const unit_vector axis = cyl.direction();
-    const double radius = cyl.base().major_radius();
-    constexpr double round = 1e-12;  // the circles and the cylinder are round and square to it
-    if (std::fabs(cyl.radius_ratio() - 1.0) > round || !(radius > 0.0) || cyl.param_period_u() != 0.0 ||
-        !(cyl.param_period_v() > 0.0))
-        return std::nullopt;
-    bool started = false, closed_form = true;
+    if (!round_cylinder(cyl)) return std::nullopt;
+    bool started = false;
     double u0 = 0.0, v = 0.0, turned = 0.0;
     par_box uv_box;
-    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
-        EDGE* e = c->edge();
-        const CURVE* geometry = e != nullptr ? e->geometry() : nullptr;
-        if (geometry == nullptr || !geometry->has_equation() || geometry->equation().type() != ellipse_type)
-            return closed_form = false;
-        const ellipse& circle = static_cast<const ellipse&>(geometry->equation());
-        const vector off_axis = (circle.centre() - cyl.root_point()) * axis;
-        if (std::fabs(circle.radius_ratio() - 1.0) > round || (circle.normal() * axis).len() > round ||
-            off_axis.len() > round * radius)
-            return closed_form = false;
-        const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
-        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
-        const double t0 = sign * s0, t1 = sign * s1;
+    for (const loop_piece& p : b.pieces) {
+        if (p.arc == nullptr || !circle_about_axis(*p.arc, cyl)) return std::nullopt;
+        const ellipse& circle = *p.arc;
+        const double t0 = p.t0, t1 = p.t1;
         if (!started) {
-            const par_pos at = cyl.param(edge_param_pos(e, s0));
+            const par_pos at = cyl.param(p.start);
             u0 = at.u, v = at.v, started = true;
             uv_box = par_box(at, at);
         }
@@ -381,11 +419,9 @@ std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) 
             uv_box = uv_box | par_box(par_pos(u, v), par_pos(u, v));
         }
         v += step, turned += step;
-        const double u_end = height_at(t1);
+        const double u_end = cyl.param(p.end).u;
         uv_box = uv_box | par_box(par_pos(u_end, v), par_pos(u_end, v));
-        return true;
-    });
-    if (!closed_form || !started) return std::nullopt;
+    }
     loop_class_data data;
     data.winding_v = static_cast<int>(std::lround(turned / cyl.param_period_v()));
     if (data.winding_v == 0) return std::nullopt;
@@ -395,21 +431,450 @@ std::optional<loop_class_data> cylinder_ring_class(LOOP* loop, const cone& cyl) 
     return data;
 }
 
+// How near a loop a point is left to the general test (point_in_loop): there the closed forms'
+// rounding, and the general test's band of the boundary, decide.
+double near_loop() { return 100.0 * resabs; }
+
+// Coordinates in a plane, anticlockwise about its normal n.
+struct plane_frame {
+    position root;
+    vector e1, e2;
+    plane_frame(const position& r, const unit_vector& n) : root(r) {
+        const vector across = std::fabs(n.x()) < 0.6 ? vector(1, 0, 0) : vector(0, 1, 0);
+        const vector w = n * across;
+        e1 = w / w.len();
+        e2 = vector(n) * e1;
+    }
+    par_pos at(const position& p) const { return par_pos((p - root) % e1, (p - root) % e2); }
+    par_vec along(const vector& d) const { return par_vec(d % e1, d % e2); }
+};
+
+double cross(const par_vec& a, const par_vec& b) { return a.du * b.dv - a.dv * b.du; }
+double dot(const par_vec& a, const par_vec& b) { return a.du * b.du + a.dv * b.dv; }
+// The angle the segment from a to b turns through about x, anticlockwise positive.
+double turn_about(const par_pos& x, const par_pos& a, const par_pos& b) {
+    const par_vec xa = a - x, xb = b - x;
+    return std::atan2(cross(xa, xb), dot(xa, xb));
+}
+double distance_to_segment(const par_pos& x, const par_pos& a, const par_pos& b) {
+    const par_vec ab = b - a, ax = x - a;
+    const double length_sq = dot(ab, ab);
+    const double f = length_sq > 0.0 ? std::clamp(dot(ax, ab) / length_sq, 0.0, 1.0) : 0.0;
+    const par_vec off = ax - f * ab;
+    return std::sqrt(dot(off, off));
+}
+
+// The side of a loop of straights and ellipse arcs on a plane on which the point lies, from
+// the loop's winding number about the point's foot: each straight turns through the angle it
+// subtends, each arc through its chord's angle and a whole turn more where the foot lies
+// between the arc and its chord (inside the ellipse, on the arc's side of the chord). Nothing
+// for a point within near_loop of the loop's ellipses or straights, or a winding the loop's
+// class does not allow.
+std::optional<point_containment> plane_loop_side(const position& p, const exact_boundary& b, const plane& pl,
+                                                 int loop_type) {
+    if (loop_type != 1 && loop_type != 2) return std::nullopt;
+    const unit_vector n = b.loop->face()->sense() == REVERSED ? -pl.normal() : pl.normal();
+    const plane_frame frame(pl.root_point(), n);
+    const par_pos x = frame.at(p);
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    auto in_plane = [&](const position& q) { return std::fabs((q - pl.root_point()) % n) <= resabs; };
+    double turn = 0.0;
+    bool started = false;
+    par_pos first, last;
+    // Gaps between the pieces are closed by chords, so the path is closed and its turn whole.
+    auto move_to = [&](const par_pos& to) {
+        if (!started) first = last = to, started = true;
+        turn += turn_about(x, last, to);
+        last = to;
+    };
+    for (const loop_piece& piece : b.pieces) {
+        if (piece.arc == nullptr) {
+            if (!in_plane(piece.start) || !in_plane(piece.end)) return std::nullopt;
+            const par_pos a = frame.at(piece.start), e = frame.at(piece.end);
+            if (distance_to_segment(x, a, e) <= near_loop()) return std::nullopt;
+            move_to(a);
+            move_to(e);
+            continue;
+        }
+        const ellipse& arc = *piece.arc;
+        if ((arc.normal() * n).len() > 1e-9 || !in_plane(arc.centre())) return std::nullopt;
+        const par_pos c = frame.at(arc.centre());
+        const par_vec ma = frame.along(arc.major_axis()), mb = frame.along(arc.minor_axis());
+        const double det = cross(ma, mb);
+        const double span = piece.t1 - piece.t0;
+        if (!(std::fabs(det) > 0.0) || std::fabs(span) > full_turn * (1.0 + 1e-12)) return std::nullopt;
+        // The foot in the ellipse's axes: scaled by q it lies on the ellipse, and the ellipses
+        // scaled by 1 +- d / (minor radius) lie d or more from it.
+        const par_vec xc = x - c;
+        const double alpha = cross(xc, mb) / det, beta = cross(ma, xc) / det;
+        const double q = std::hypot(alpha, beta);
+        const double minor = std::min(std::sqrt(dot(ma, ma)), std::sqrt(dot(mb, mb)));
+        if (std::fabs(q - 1.0) * minor <= near_loop()) return std::nullopt;
+        const bool inside = q < 1.0;
+        // The arc runs anticlockwise where its parameter rises on an ellipse turning so.
+        const double whole = (span > 0.0) == (det > 0.0) ? full_turn : -full_turn;
+        auto at = [&](double t) { return c + std::cos(t) * ma + std::sin(t) * mb; };
+        const par_pos a = at(piece.t0), e = at(piece.t1);
+        move_to(a);
+        if (std::fabs(span) >= full_turn * (1.0 - 1e-12)) {
+            if (inside) turn += whole;  // the whole ellipse
+        } else {
+            const par_pos m = at(0.5 * (piece.t0 + piece.t1));
+            // One value gives the chord's angle and the foot's side of it, so the two agree.
+            const double side = cross(e - a, x - a), arc_side = cross(e - a, m - a);
+            turn += std::atan2(side, dot(a - x, e - x));
+            if (inside && side != 0.0 && (side > 0.0) == (arc_side > 0.0)) turn += whole;
+        }
+        last = e;
+    }
+    if (!started) return std::nullopt;
+    move_to(first);
+    const double winding = std::round(turn / full_turn);
+    if (std::fabs(turn - winding * full_turn) > 1e-6) return std::nullopt;
+    // A periphery winds once anticlockwise about the face's outward normal round what it holds,
+    // a hole once clockwise.
+    if (winding == 0.0) return loop_type == 1 ? point_outside : point_inside;
+    if (winding == (loop_type == 1 ? 1.0 : -1.0)) return loop_type == 1 ? point_inside : point_outside;
+    return std::nullopt;
+}
+
+// The side of a ring of circles about a round cylinder's axis on which the point lies: the
+// ring stands at one height, and the face lies above it or below it (on the left of its first
+// circle seen from the face's outward normal). Nothing within near_loop of the ring's height.
+std::optional<point_containment> cylinder_ring_side(const position& p, const exact_boundary& b, const cone& cyl,
+                                                    int loop_type) {
+    if (loop_type != 3 || !round_cylinder(cyl)) return std::nullopt;
+    const unit_vector axis = cyl.direction();
+    const position root = cyl.root_point();
+    double height = 0.0;
+    for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+        const loop_piece& piece = b.pieces[i];
+        if (piece.arc == nullptr || !circle_about_axis(*piece.arc, cyl)) return std::nullopt;
+        const double h = (piece.arc->centre() - root) % axis;
+        if (i == 0) height = h;
+        else if (std::fabs(h - height) > resabs) return std::nullopt;
+    }
+    const double along = (p - root) % axis;
+    if (std::fabs(along - height) <= near_loop()) return std::nullopt;
+    const loop_piece& first = b.pieces.front();
+    const ellipse& circle = *first.arc;
+    const double t = 0.5 * (first.t0 + first.t1);
+    const vector tangent = (first.t1 > first.t0 ? 1.0 : -1.0) *
+                           ((-std::sin(t)) * circle.major_axis() + std::cos(t) * circle.minor_axis());
+    const position m = circle.eval_position(t);
+    const unit_vector surface_normal = cyl.eval_normal(cyl.param(m));
+    const vector outward = b.loop->face()->sense() == REVERSED ? -vector(surface_normal) : vector(surface_normal);
+    const vector left = outward * tangent;
+    const double lean = left % axis;
+    if (!(std::fabs(lean) >= 0.5 * left.len())) return std::nullopt;
+    return (along > height) == (lean > 0.0) ? point_inside : point_outside;
+}
+
+// A loop of arcs of one circle on a sphere, once round: the circle's plane (through `centre`,
+// normal `normal`), which side of it the face lies on, and which sides the poles lie on.
+struct sphere_circle {
+    position centre;
+    unit_vector normal;
+    double face_side = 0.0;              // +1: the face lies on the normal's side of the plane
+    double north = 0.0, south = 0.0;     // the poles' heights above the plane
+    double turned = 0.0;                 // the arcs' parameter run, +-2 pi
+};
+std::optional<sphere_circle> sphere_circle_of(const exact_boundary& b, const sphere& sph) {
+    const double r = std::fabs(sph.radius());
+    if (!(r > 0.0)) return std::nullopt;
+    sphere_circle out;
+    for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+        const loop_piece& piece = b.pieces[i];
+        if (piece.arc == nullptr) return std::nullopt;
+        const ellipse& arc = *piece.arc;
+        if (std::fabs(arc.radius_ratio() - 1.0) > round_to) return std::nullopt;
+        if (i == 0) {
+            out.centre = arc.centre(), out.normal = arc.normal();
+            // The circle lies on the sphere: its centre on the sphere's axis through it, and its
+            // radius what the sphere leaves at that height.
+            const vector off = out.centre - sph.centre();
+            const double height = off % out.normal;
+            if ((off - height * vector(out.normal)).len() > resabs ||
+                std::fabs(height * height + arc.major_radius() * arc.major_radius() - r * r) > resabs * r)
+                return std::nullopt;
+        } else if ((arc.centre() - out.centre).len() > resabs || (arc.normal() * out.normal).len() > 1e-12 ||
+                   std::fabs(arc.major_radius() - b.pieces[0].arc->major_radius()) > resabs) {
+            return std::nullopt;
+        }
+        // The run about the first circle's normal.
+        out.turned += (arc.normal() % out.normal > 0.0 ? 1.0 : -1.0) * (piece.t1 - piece.t0);
+    }
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    if (std::fabs(std::fabs(out.turned) - full_turn) > 1e-9) return std::nullopt;
+    // The face lies on the left of its loops seen from its outward normal.
+    const loop_piece& first = b.pieces.front();
+    const double t = 0.5 * (first.t0 + first.t1);
+    const ellipse& circle = *first.arc;
+    const vector tangent = (first.t1 > first.t0 ? 1.0 : -1.0) *
+                           ((-std::sin(t)) * circle.major_axis() + std::cos(t) * circle.minor_axis());
+    const unit_vector surface_normal = sph.eval_normal(sph.param(circle.eval_position(t)));
+    const vector outward = b.loop->face()->sense() == REVERSED ? -vector(surface_normal) : vector(surface_normal);
+    const vector left = outward * tangent;
+    const double lean = left % out.normal;
+    if (!(std::fabs(lean) >= 0.5 * left.len())) return std::nullopt;
+    out.face_side = lean > 0.0 ? 1.0 : -1.0;
+    out.north = (sph.centre() + r * vector(sph.pole_dir()) - out.centre) % out.normal;
+    out.south = (sph.centre() - r * vector(sph.pole_dir()) - out.centre) % out.normal;
+    return out;
+}
+
+// The class of a loop of arcs of one circle on a sphere, as the polyline's: a ring round the
+// longitude where the circle parts the poles (its turn the way the loop runs round the pole),
+// otherwise a periphery where the face lies on the side without the poles and a hole where it
+// holds them. The latitude's range in closed form; the longitude's from the circle's ends round
+// the pole for a ring, and for a cap from the points where the circle, seen along the pole,
+// turns back (its points' longitudes as the polyline's follow from its first point). The area's
+// sign tells the class; its size is the cap's solid angle, which the parameter area exceeds.
+// None for a circle passing within 1e-6 of the sphere's size of a pole, or a cap smaller than
+// 1e-4 of it, which the polyline follows.
+std::optional<loop_class_data> sphere_circle_class(const exact_boundary& b, const sphere& sph) {
+    const std::optional<sphere_circle> circle = sphere_circle_of(b, sph);
+    if (!circle) return std::nullopt;
+    const double r = std::fabs(sph.radius());
+    if (std::fabs(circle->north) <= 1e-6 * r || std::fabs(circle->south) <= 1e-6 * r) return std::nullopt;
+    const ellipse& arc = *b.pieces.front().arc;
+    const double rho = arc.major_radius();
+    if (rho <= 1e-4 * r) return std::nullopt;
+    const unit_vector z = sph.pole_dir();
+    const double nz = circle->normal % z;
+    // The latitude's range: the height of the circle's points along the pole.
+    const double mid = (circle->centre - sph.centre()) % z;
+    const double reach = rho * std::sqrt(std::max(0.0, 1.0 - nz * nz));
+    const double lat_low = std::asin(std::clamp((mid - reach) / r, -1.0, 1.0));
+    const double lat_high = std::asin(std::clamp((mid + reach) / r, -1.0, 1.0));
+    const par_pos start = sph.param(b.pieces.front().start);
+    loop_class_data data;
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    const double slack = 1e-12 * (1.0 + full_turn);
+    if ((circle->north > 0.0) != (circle->south > 0.0)) {
+        // Round the pole: anticlockwise about it where the loop runs anticlockwise about a
+        // normal that leans to the pole, the longitude the same way unless it runs clockwise.
+        const double about_pole = (circle->turned > 0.0) == (nz > 0.0) ? 1.0 : -1.0;
+        const double way = sph.reverse_v() ? -about_pole : about_pole;
+        data.winding_v = way > 0.0 ? 1 : -1;
+        const double v_end = start.v + way * full_turn;
+        data.uv_box = par_box(par_pos(lat_low - slack, std::min(start.v, v_end) - slack),
+                              par_pos(lat_high + slack, std::max(start.v, v_end) + slack));
+        data.loop_type = data.u_class = data.v_class = 3;
+        data.area = 0.5 * (lat_low + lat_high) * way * full_turn;
+        return data;
+    }
+    // A cap: the longitude turns back where the circle's projection on the equator, E(t) =
+    // c + a cos t + b sin t, runs along its radius: E x E' = A cos t + B sin t + C = 0.
+    const vector ex = sph.uv_oridir(), ey = vector(z) * sph.uv_oridir();
+    auto flat = [&](const vector& w) { return par_vec(w % ex, w % ey); };
+    const par_vec c = flat(arc.centre() - sph.centre()), a = flat(arc.major_axis()), bb = flat(arc.minor_axis());
+    const double ca = cross(c, a), cb = cross(c, bb), ab = cross(a, bb);
+    const double A = cb, B = -ca, C = ab;
+    const double size = std::hypot(A, B);
+    if (!(size > std::fabs(C))) return std::nullopt;
+    const double phi = std::atan2(B, A), spread = std::acos(std::clamp(-C / size, -1.0, 1.0));
+    double v_low = start.v, v_high = start.v;
+    for (const double t : {phi + spread, phi - spread}) {
+        const double v = sph.param(arc.eval_position(t), &start).v;
+        v_low = std::min(v_low, v), v_high = std::max(v_high, v);
+    }
+    data.uv_box = par_box(par_pos(lat_low - slack, v_low - slack), par_pos(lat_high + slack, v_high + slack));
+    // The side of the plane without the poles bounds the cap in the parameters.
+    const double cap_side = circle->north > 0.0 ? -1.0 : 1.0;
+    const double height = (circle->centre - sph.centre()) % vector(circle->normal);  // the plane's from the centre
+    const double solid_angle = full_turn * (1.0 - cap_side * height / r);
+    data.loop_type = data.u_class = data.v_class = circle->face_side == cap_side ? 1 : 2;
+    data.area = data.loop_type == 1 ? solid_angle : -solid_angle;
+    return data;
+}
+
+// The side of a loop of arcs of one circle on a sphere on which the point lies: the circle's
+// plane parts the sphere, the face lying on one side of it. The point is taken onto the sphere
+// along its radius; nothing within near_loop of the plane.
+std::optional<point_containment> sphere_circle_side(const position& p, const exact_boundary& b, const sphere& sph) {
+    const std::optional<sphere_circle> circle = sphere_circle_of(b, sph);
+    if (!circle) return std::nullopt;
+    const vector out = p - sph.centre();
+    if (!(out.len() > resabs)) return std::nullopt;
+    const position foot = sph.centre() + (std::fabs(sph.radius()) / out.len()) * out;
+    const double above = (foot - circle->centre) % circle->normal;
+    if (std::fabs(above) <= near_loop()) return std::nullopt;
+    return (above > 0.0) == (circle->face_side > 0.0) ? point_inside : point_outside;
+}
+
+// The class of a loop of arcs of one circle about a ring torus's axis, square to it and on the
+// torus (a circle along which the angle round the tube is constant): a ring round the angle
+// about the axis, its turn the way that angle runs, its box the tube angle's single value and
+// the whole turn from its first point, as the polyline's. The loop test reads of it only that it
+// is a ring on a surface closed both ways.
+std::optional<loop_class_data> torus_ring_class(const exact_boundary& b, const torus& tor) {
+    if (tor.shape() != torus_ring) return std::nullopt;
+    const unit_vector axis = tor.normal();
+    double turned = 0.0;
+    for (const loop_piece& piece : b.pieces) {
+        if (piece.arc == nullptr) return std::nullopt;
+        const ellipse& arc = *piece.arc;
+        const ellipse& first = *b.pieces.front().arc;
+        const vector off_axis = (arc.centre() - tor.centre()) * axis;
+        if (std::fabs(arc.radius_ratio() - 1.0) > round_to || (arc.normal() * axis).len() > round_to ||
+            off_axis.len() > round_to * std::fabs(tor.major_radius()) || (arc.centre() - first.centre()).len() > resabs ||
+            std::fabs(arc.major_radius() - first.major_radius()) > resabs)
+            return std::nullopt;
+        turned += (arc.normal() % axis > 0.0 ? 1.0 : -1.0) * (piece.t1 - piece.t0);
+    }
+    constexpr double full_turn = 2.0 * std::numbers::pi;
+    if (std::fabs(std::fabs(turned) - full_turn) > 1e-9) return std::nullopt;
+    // On the torus: its height and radius lie on the tube's circle.
+    const ellipse& circle = *b.pieces.front().arc;
+    const double height = (circle.centre() - tor.centre()) % axis;
+    const double across = circle.major_radius() - tor.major_radius();
+    const double tube = std::fabs(tor.minor_radius());
+    if (std::fabs(std::hypot(height, across) - tube) > resabs || across * across + height * height <= 0.0) return std::nullopt;
+    // Which way the angle about the axis runs along the loop: its value a third of the way on.
+    const loop_piece& first = b.pieces.front();
+    const par_pos start = tor.param(first.start);
+    const double ahead = first.t0 + (first.t1 > first.t0 ? 1.0 : -1.0) * std::min(std::fabs(first.t1 - first.t0), full_turn / 3.0) * 0.5;
+    const double step = tor.param(circle.eval_position(ahead), &start).v - start.v;
+    if (!(std::fabs(step) > 1e-9)) return std::nullopt;
+    const double way = step > 0.0 ? 1.0 : -1.0;
+    loop_class_data data;
+    data.winding_v = way > 0.0 ? 1 : -1;
+    const double slack = 1e-12 * (1.0 + full_turn);
+    const double v_end = start.v + way * full_turn;
+    data.uv_box = par_box(par_pos(start.u - slack, std::min(start.v, v_end) - slack),
+                          par_pos(start.u + slack, std::max(start.v, v_end) + slack));
+    data.area = 0.5 * start.u * way * full_turn;
+    data.loop_type = data.u_class = data.v_class = 3;
+    return data;
+}
+
 }  // namespace
 
 namespace containment_detail {
 
-std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
+std::optional<loop_class_data> fitted_loop_class(LOOP* loop) {
     const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
-    if (surf == nullptr || loop->start() == nullptr) return std::nullopt;
+    if (surf == nullptr || loop->start() == nullptr || surf->type() != cone_type) return std::nullopt;
+    const cone& cyl = static_cast<const cone&>(*surf);
+    if (!cyl.cylinder() || !round_cylinder(cyl)) return std::nullopt;
+    uv_loop out;
+    bool have_guess = false, fitted = false, edges = true;
+    par_pos guess;
+    double reach = resabs;  // how far the points followed may lie from the edges' own
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) return edges = false;
+        const curve& cur = e->geometry()->equation();
+        const intcurve* fit = cur.type() == intcurve_type ? &static_cast<const intcurve&>(cur) : nullptr;
+        if (fit != nullptr) {
+            fitted = true;
+            reach = std::max(reach, fit->fitol() + resabs);
+        }
+        const int n = coedge_samples(e, *surf);
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        for (int i = 0; i < n; ++i) {
+            const double s = s0 + (s1 - s0) * i / n;
+            position p;
+            if (fit != nullptr) {
+                const double t = e->sense() == REVERSED ? -s : s;
+                const double at = fit->reversed() ? -t : t;
+                // Only where the spline is the fit: a range run on past it (a closed curve's edge a
+                // period on) is followed by the exact points.
+                const interval spline_range = bs3_curve_range(fit->cur());
+                const double slack = 1e-9 * (1.0 + spline_range.length());
+                if (!(at >= spline_range.start_pt() - slack && at <= spline_range.end_pt() + slack)) return edges = false;
+                bs3_curve_eval(at, fit->cur(), p);
+            } else {
+                p = edge_param_pos(e, s);
+            }
+            const par_pos uv = surf->param(p, have_guess ? &guess : nullptr);
+            out.points.push_back(uv);
+            guess = uv;
+            have_guess = true;
+        }
+        return true;
+    });
+    if (!edges || !fitted || out.points.empty()) return std::nullopt;
+    const par_pos last = surf->param(loop->start()->start_pos(), &guess);
+    out.points.push_back(last);
+    out.closing = last - out.points.front();
+    loop_class_data data = classify_polyline(out, surf, loop->face());
+    // The parameters move by reach over the surface's rates (constant on a round cylinder).
+    vector rates[2];
+    position at;
+    cyl.eval(out.points.front(), at, rates);
+    const double du = reach / rates[0].len(), dv = reach / rates[1].len();
+    if (!(du < 1e300) || !(dv < 1e300)) return std::nullopt;
+    // Points moved that far can change the area by the path's length times it: a class the
+    // move could turn is left to the exact points.
+    double length = 0.0;
+    for (std::size_t i = 0; i + 1 < out.points.size(); ++i) {
+        const par_vec step = out.points[i + 1] - out.points[i];
+        length += std::fabs(step.du) + std::fabs(step.dv);
+    }
+    if (data.loop_type != 3 && std::fabs(data.area) <= 4.0 * length * std::max(du, dv)) return std::nullopt;
+    data.uv_box = par_box(par_pos(data.uv_box.u_range().start_pt() - du, data.uv_box.v_range().start_pt() - dv),
+                          par_pos(data.uv_box.u_range().end_pt() + du, data.uv_box.v_range().end_pt() + dv));
+    return data;
+}
+
+std::optional<point_containment> cylinder_ring_side_by_height(const position& p, LOOP* loop, const loop_class_data& data) {
+    const surface* surf = loop != nullptr ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || surf->type() != cone_type || data.loop_type != 3 || data.winding_u != 0 ||
+        std::abs(data.winding_v) != 1)
+        return std::nullopt;
+    const cone& cyl = static_cast<const cone&>(*surf);
+    if (!cyl.cylinder() || !round_cylinder(cyl)) return std::nullopt;
+    const unit_vector axis = cyl.direction();
+    const position root = cyl.root_point();
+    // The heights the loop's box reaches (it holds its edges' boxes, which hold the edges).
+    const box& reach = loop_box_of(loop);
+    if (reach.empty() || !reach.finite()) return std::nullopt;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (int k = 0; k < 8; ++k) {
+        const position corner((k & 1 ? reach.high() : reach.low()).x(), (k & 2 ? reach.high() : reach.low()).y(),
+                              (k & 4 ? reach.high() : reach.low()).z());
+        const double h = (corner - root) % axis;
+        low = std::min(low, h), high = std::max(high, h);
+    }
+    const double along = (p - root) % axis;
+    if (along > low - near_loop() && along < high + near_loop()) return std::nullopt;
+    // Running up the angle v, the face lies on the left: towards falling u where du x dv is the
+    // face's outward normal, the other way where it is not.
+    vector rates[2];
+    position at;
+    cyl.eval(par_pos(0.0, 0.0), at, rates);
+    const double u_up = rates[0] % axis;
+    if (!(std::fabs(u_up) > 0.0)) return std::nullopt;
+    const bool face_towards_falling_u = (data.winding_v > 0) == right_handed(*surf, loop->face());
+    const bool face_above = face_towards_falling_u == (u_up < 0.0);
+    return (along > high) == face_above ? point_inside : point_outside;
+}
+
+std::optional<loop_class_data> exact_loop_class(const exact_boundary& b) {
+    if (b.surf->type() == torus_type) return torus_ring_class(b, static_cast<const torus&>(*b.surf));
+    // A sphere's class is found as the face sees it.
+    if (b.surf->type() == sphere_type) return sphere_circle_class(b, static_cast<const sphere&>(*b.surf));
     std::optional<loop_class_data> data;
-    if (surf->type() == plane_type) data = plane_loop_class(loop, static_cast<const plane&>(*surf));
-    else if (surf->type() == cone_type && static_cast<const cone&>(*surf).cylinder())
-        data = cylinder_ring_class(loop, static_cast<const cone&>(*surf));
+    if (b.surf->type() == plane_type) data = plane_loop_class(b, static_cast<const plane&>(*b.surf));
+    else data = cylinder_ring_class(b, static_cast<const cone&>(*b.surf));
     // The sign of the area about the face's outward normal, as classify_loop_box takes it.
-    if (data && !right_handed(*surf, loop->face())) data->area = -data->area;
+    if (data && !right_handed(*b.surf, b.loop->face())) data->area = -data->area;
     if (data && data->loop_type != 3) data->loop_type = data->u_class = data->v_class = data->area >= 0.0 ? 1 : 2;
     return data;
+}
+
+std::optional<loop_class_data> exact_loop_class(LOOP* loop) {
+    const std::optional<exact_boundary> b = exact_boundary_of(loop);
+    return b ? exact_loop_class(*b) : std::nullopt;
+}
+
+std::optional<point_containment> exact_loop_side(const position& p, const exact_boundary& b, const loop_class_data& data) {
+    if (b.surf->type() == plane_type) return plane_loop_side(p, b, static_cast<const plane&>(*b.surf), data.loop_type);
+    if (b.surf->type() == sphere_type) return sphere_circle_side(p, b, static_cast<const sphere&>(*b.surf));
+    if (b.surf->type() == torus_type) return std::nullopt;
+    return cylinder_ring_side(p, b, static_cast<const cone&>(*b.surf), data.loop_type);
 }
 
 }  // namespace containment_detail

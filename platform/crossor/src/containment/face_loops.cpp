@@ -4,7 +4,9 @@
 // surface), and each loop is placed against every other by points of its own edges: a sound
 // face's edges all bound it, so none lies strictly on the far side of another loop (inside a
 // hole, outside the outer loop, beyond a ring). The side is point_in_loop's, which works in the
-// surface's parameters with seams and whole turns round a period taken as the face has them.
+// surface's parameters with seams and whole turns round a period taken as the face has them,
+// found in closed form where the loop's boundary allows (exact_loop_side, and a ring on a
+// cylinder by height: face_sections.hxx).
 #include "crossor/face_loops.hxx"
 
 #include <algorithm>
@@ -60,14 +62,20 @@ struct loop_info {
     bool settled = false;      // a loop of a sound face as it was (see face_loops_fault)
     bool classified = false;
     loop_class_data data;
+    std::optional<containment_detail::exact_boundary> exact;  // its pieces, where closed forms read them
 };
 
 // classify_loop_box's class, in closed form where the loop allows (exact_loop_class: the type,
-// the turns and a box that holds the polyline's, which is what the tests below read of it).
+// the turns and a box that holds the polyline's, which is what the tests below read of it), or
+// from the fitted splines of intersection curves on a round cylinder (fitted_loop_class).
 const loop_class_data& class_of(loop_info& l) {
     if (!l.classified) {
-        const std::optional<loop_class_data> exact = containment_detail::exact_loop_class(l.loop);
-        l.data = exact ? *exact : classify_loop_box(l.loop);
+        l.exact = containment_detail::exact_boundary_of(l.loop);
+        const std::optional<loop_class_data> exact = l.exact ? containment_detail::exact_loop_class(*l.exact) : std::nullopt;
+        if (!exact) l.exact.reset();
+        std::optional<loop_class_data> fitted;
+        if (!exact) fitted = containment_detail::fitted_loop_class(l.loop);
+        l.data = exact ? *exact : fitted ? *fitted : classify_loop_box(l.loop);
         l.classified = true;
     }
     return l.data;
@@ -194,8 +202,13 @@ std::vector<position> sample_points(const loop_info& l) {
 // none is decided or they differ (a crossing, which the edges' meeting finds).
 point_containment place_loop(const std::vector<position>& samples, loop_info& b) {
     point_containment found = point_unknown;
+    const loop_class_data& data = class_of(b);
     for (const position& p : samples) {
-        const point_containment side = point_in_loop(p, b.loop, nullptr, &class_of(b));
+        // In closed form where the loop's boundary allows and the point lies clear of it.
+        std::optional<point_containment> exact =
+            b.exact ? containment_detail::exact_loop_side(p, *b.exact, data) : std::nullopt;
+        if (!exact) exact = containment_detail::cylinder_ring_side_by_height(p, b.loop, data);
+        const point_containment side = exact ? *exact : point_in_loop(p, b.loop, nullptr, &data);
         if (side != point_inside && side != point_outside) continue;
         if (found != point_unknown && found != side) return point_unknown;
         found = side;
@@ -211,9 +224,13 @@ face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>
     const surface& surf = face->geometry()->equation();
     std::vector<loop_info> loops;
     std::vector<extent> boxes;  // each loop's box, the union of its edges' boxes
+    std::size_t count = 0;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) ++count;
+    loops.reserve(count);
+    boxes.reserve(count);
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         if (l->start() == nullptr) continue;
-        loop_info info{l, {}, false, false, false, {}};
+        loop_info info{l, {}, false, false, false, {}, std::nullopt};
         info.settled = settled && settled(l);
         loops.push_back(std::move(info));
         boxes.emplace_back(containment_detail::loop_box_of(l));
