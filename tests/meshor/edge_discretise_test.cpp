@@ -1,7 +1,9 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/topology.hxx"
@@ -136,6 +138,81 @@ TEST(EdgeDiscretise, GeneralCurveMeetsItsSurfaceToleranceAndClosedSpansSplit) {
                 worst = std::max(worst, (eq.eval_position(t0 + s * (t1 - t0)) - (p0 + s * (p1 - p0))).len());
             }
             EXPECT_LE(worst, 0.0105) << "segment " << i;
+        }
+    }
+}
+
+// The ellipse where a plane tilted by `tilt` degrees from square to the axis cuts the cylinder
+// of radius 2 about the z axis, as a closed edge bounding a face on the cylinder or on the
+// cutting plane, or bounding no face. Its tangent turns slower than the cylinder's normal at the
+// ends of its minor axis, by the cosine of the tilt.
+enum class cut_face { cylinder, plane, none };
+EDGE* steep_cut(edge_models& m, double tilt, cut_face on, REVBIT sense) {
+    const double a = tilt * pi / 180.0, c = std::cos(a), s = std::sin(a);
+    const unit_vector normal(0, -s, c);
+    CURVE* curve = make_curve(ellipse(position(0, 0, 0), normal, vector(0, 2, 2 * s / c), c));
+    VERTEX* v = new VERTEX(new APOINT(curve->equation().eval_position(0)));
+    EDGE* e = m.keep(new EDGE(v, v, curve, sense));
+    if (on == cut_face::none) return e;
+    auto* coedge = new COEDGE(e, sense);
+    coedge->set_next(coedge);
+    coedge->set_previous(coedge);
+    SURFACE* face_surface = on == cut_face::plane ? make_surface(plane(position(0, 0, 0), normal))
+                                     : make_surface(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1, 0, 1));
+    m.keep(new FACE(new LOOP(coedge), nullptr, face_surface));
+    return e;
+}
+
+// The largest angle (degrees) the cylinder's normal turns by between a chord's ends and from
+// either end to points along the curve between them.
+double largest_cylinder_turn(EDGE* e) {
+    const curve& eq = e->geometry()->equation();
+    const auto radial = [](const position& p) { return unit_vector(p.x(), p.y(), 0); };
+    const auto angle = [](const unit_vector& x, const unit_vector& y) {
+        return std::acos(std::clamp(x % y, -1.0, 1.0)) * 180.0 / pi;
+    };
+    const std::vector<YF_POINT*> points = ring(e);
+    double worst = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const double t0 = points[i]->get_parameter(), t1 = points[i + 1]->get_parameter();
+        const unit_vector n0 = radial(points[i]->get_position()), n1 = radial(points[i + 1]->get_position());
+        worst = std::max(worst, angle(n0, n1));
+        for (int k = 1; k < 20; ++k) {
+            const unit_vector n = radial(eq.eval_position(t0 + k / 20.0 * (t1 - t0)));
+            worst = std::max({worst, angle(n0, n), angle(n, n1)});
+        }
+    }
+    return worst;
+}
+
+// A span is judged by the normals of the faces along the edge as well as by the curve's
+// tangent: judged by the tangent alone, the steep cut's ellipse on its cylinder face turned the
+// face's normal by up to 1/cos(tilt) times the tolerance (57 degrees at 15 for the tilt of 75),
+// and no face may split the edge's chords. On the cutting plane, whose normal never turns, the
+// tangent alone decides, as before.
+TEST(EdgeDiscretise, SpansTurnTheNormalsOfTheirFacesWithinTheNormalTolerance) {
+    struct steep_case {
+        double tilt, stol, ntol;
+    };
+    for (const steep_case& c : {steep_case{60, 0.2, 15}, steep_case{75, 0.2, 15}, steep_case{75, 0.5, 30},
+                                steep_case{80, 0, 10}}) {
+        for (REVBIT sense : {FORWARD, REVERSED}) {
+            SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << ", normal " << c.ntol << (sense == REVERSED ? ", reversed" : ""));
+            edge_models m;
+            EDGE* on_cylinder = steep_cut(m, c.tilt, cut_face::cylinder, sense);
+            EDGE* on_plane = steep_cut(m, c.tilt, cut_face::plane, sense);
+            EDGE* alone = steep_cut(m, c.tilt, cut_face::none, sense);
+            int id = 0;
+            for (EDGE* e : {on_cylinder, on_plane, alone}) yf_mark_edge_to_tol(e, id, c.stol, 0, c.ntol);
+            EXPECT_LE(largest_cylinder_turn(on_cylinder), c.ntol * (1 + 1e-9));
+            // The plane's edge is cut as an edge on no face is: by the tangent alone, which
+            // leaves the chords at the minor axis turning the cylinder's normal past the
+            // tolerance.
+            EXPECT_EQ(segments(on_plane), segments(alone));
+            EXPECT_GT(largest_cylinder_turn(on_plane), c.ntol * 1.5);
+            // Halved where the face's normal asks, not everywhere: at most the tangent's
+            // spans and the whole turn of 360 degrees in steps of the tolerance twice over.
+            EXPECT_LE(segments(on_cylinder), segments(alone) + 2 * std::ceil(360 / c.ntol));
         }
     }
 }
