@@ -122,12 +122,20 @@ bool edge_midpoint_strays(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* e, double tol) 
 }
 
 // Whether the surface has no normal at the node's parameters (a cone's apex, the axis points of
-// an apple or lemon torus).
+// an apple or lemon torus), or the node lies on a side of the parameter box that collapses to a
+// point (a pole of a sphere or of a spline pinched to a point): every way into a pole has its own
+// normal, and the normal at a pole's parameters is the limit along one line of the box only. A
+// pinched spline's pole has a node on every grid line there; judged by those nodes' own normals,
+// an edge from the pole's node of one line to a node beside another turned the normal by the
+// lines' angle however short, and at normal tolerances of 10 degrees and below the levels halved
+// such edges towards the pole without end (triangles of no area, and nodes at one place).
 bool singular_at(YF_MESH_ENGINE_FACE* face, const YF_VU_NODE* node) {
     const SURFACE* entity = face->surface();
     if (entity == nullptr || !entity->has_equation()) return false;
     const PAR_POS external = face->vu_set()->external_par_pos(node->get_par_pos());
-    const unit_vector normal = entity->equation().eval_outdir(par_pos(external.u, external.v));
+    const surface& eq = entity->equation();
+    if (eq.singular_u(external.u) || eq.singular_v(external.v)) return true;
+    const unit_vector normal = eq.eval_outdir(par_pos(external.u, external.v));
     return !(normal % normal > 0.5);
 }
 
