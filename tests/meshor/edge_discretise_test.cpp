@@ -1,11 +1,14 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
+#include "curvix/bs2_curve.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/topology.hxx"
 
 #include <algorithm>
@@ -187,8 +190,9 @@ double largest_cylinder_turn(EDGE* e) {
 
 // A span is judged by the normals of the faces along the edge as well as by the curve's
 // tangent: judged by the tangent alone, the steep cut's ellipse on its cylinder face turned the
-// face's normal by up to 1/cos(tilt) times the tolerance (57 degrees at 15 for the tilt of 75),
-// and no face may split the edge's chords. On the cutting plane, whose normal never turns, the
+// face's normal by 1.5 times the tolerance (22.5 degrees at 15 for the tilts of 60 and 75) and
+// up to 4.5 times (45 degrees at 10 for the tilt of 80), and no face may split the edge's
+// chords. On the cutting plane, whose normal never turns, the
 // tangent alone decides, as before.
 TEST(EdgeDiscretise, SpansTurnTheNormalsOfTheirFacesWithinTheNormalTolerance) {
     struct steep_case {
@@ -209,11 +213,42 @@ TEST(EdgeDiscretise, SpansTurnTheNormalsOfTheirFacesWithinTheNormalTolerance) {
             // leaves the chords at the minor axis turning the cylinder's normal past the
             // tolerance.
             EXPECT_EQ(segments(on_plane), segments(alone));
-            EXPECT_GT(largest_cylinder_turn(on_plane), c.ntol * 1.5);
+            EXPECT_GT(largest_cylinder_turn(on_plane), c.ntol * 1.4);
             // Halved where the face's normal asks, not everywhere: at most the tangent's
             // spans and the whole turn of 360 degrees in steps of the tolerance twice over.
             EXPECT_LE(segments(on_cylinder), segments(alone) + 2 * std::ceil(360 / c.ntol));
         }
+    }
+}
+
+// The chords of an edge are judged on each face where the face's mesh will place their points,
+// at the feet of the points on the surface, the coedge's pcurve serving only as the guess: a
+// pcurve off its edge (those of variable rounds once left their edges by a few per cent of the
+// radius) otherwise turned the normal by other angles than the mesh's. The circle of radius 2
+// round a cylinder, cut into 32 chords of 11.25 degrees by the surface tolerance, has a pcurve
+// running round the axis `lead` times as fast as the edge: judged at the pcurve's points, every
+// chord turned past 15 degrees and was halved; where the pcurve ran slower (case 8971 of the
+// random blend run's long form), a chord of a variable round's section judged at 29.99999
+// degrees turned the mesh's normal by 30.000016, and the face was refused
+// (YF_MESH_TOLERANCE_UNMET).
+TEST(EdgeDiscretise, ChordsAreJudgedWhereTheFacesMeshesPlaceTheirPoints) {
+    for (double lead : {1.0, 1.5, 0.7}) {
+        SCOPED_TRACE(lead);
+        edge_models m;
+        EDGE* e = m.arc(2, 2 * pi);
+        auto* coedge = new COEDGE(e);
+        coedge->set_next(coedge);
+        coedge->set_previous(coedge);
+        const cone cylinder(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1, 0, 1);
+        bs2_curve line = bs2_curve_make_line(par_pos(0, 0), par_pos(0, 2 * pi * lead));
+        bs2_curve_reparam(0, 2 * pi, line);
+        coedge->set_geometry(new PCURVE(pcurve(line, 0.0, cylinder)));
+        m.keep(new FACE(new LOOP(coedge), nullptr, make_surface(cylinder)));
+        int id = 0;
+        yf_mark_edge_to_tol(e, id, 0.01, 0, 15);
+        ASSERT_EQ(segments(e), 32);
+        EXPECT_EQ(yf_split_chords_on_faces(e, 0.01, 15), 0);
+        EXPECT_EQ(segments(e), 32);
     }
 }
 
