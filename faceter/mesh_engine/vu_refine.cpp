@@ -134,7 +134,16 @@ bool singular_at(YF_MESH_ENGINE_FACE* face, const YF_VU_NODE* node) {
     if (entity == nullptr || !entity->has_equation()) return false;
     const PAR_POS external = face->vu_set()->external_par_pos(node->get_par_pos());
     const surface& eq = entity->equation();
-    if (eq.singular_u(external.u) || eq.singular_v(external.v)) return true;
+    // Poles lie at the ends of the parameter ranges; the test of a spline's side evaluates a
+    // whole line of its net, so it is asked there only.
+    const auto at_range_end = [](double x, const interval& range) {
+        if (!range.finite()) return false;
+        const double margin = resnor * std::max(1.0, range.length());
+        return std::fabs(x - range.start_pt()) <= margin || std::fabs(x - range.end_pt()) <= margin;
+    };
+    if ((at_range_end(external.u, eq.param_range_u()) && eq.singular_u(external.u)) ||
+        (at_range_end(external.v, eq.param_range_v()) && eq.singular_v(external.v)))
+        return true;
     const unit_vector normal = eq.eval_outdir(par_pos(external.u, external.v));
     return !(normal % normal > 0.5);
 }

@@ -35,7 +35,26 @@ struct yf_coedge_chain_params {
         const par_pos guess = pc->eval_position(against ? -t : t);
         return eq.param(p, &guess);
     }
-    par_pos at(const YF_POINT* p) const { return at(p->get_parameter(), p->get_position()); }
+    // A chain point's, the last two asked kept: each chord's end starts the next.
+    par_pos at(const YF_POINT* p) const {
+        for (const known_point& k : known)
+            if (k.point == p && k.t == p->get_parameter() && same(k.p, p->get_position())) return k.uv;
+        known_point& k = known[next_known];
+        next_known = 1 - next_known;
+        k = {p, p->get_parameter(), p->get_position(), at(p->get_parameter(), p->get_position())};
+        return k.uv;
+    }
+
+private:
+    struct known_point {
+        const YF_POINT* point = nullptr;
+        double t = 0.0;
+        position p;
+        par_pos uv;
+    };
+    static bool same(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+    mutable known_point known[2];
+    mutable int next_known = 0;
 };
 
 // The points to which a line of constant parameter at an end of the surface's range collapses

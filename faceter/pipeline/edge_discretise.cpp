@@ -204,9 +204,9 @@ unit_vector normal_towards(const judged_face& f, const end_normal& a, const posi
 }
 
 // Whether each judged face's normal turns within the tolerance over the span: between its ends
-// and from each end to each sample point `q` (curve parameters `tq`).
-bool faces_turn_within(const edge_state& s, const span_end& e0, const span_end& e1, const double (&tq)[3],
-                       const position (&q)[3]) {
+// and from each end to its middle `q` (curve parameter `tq`), where a normal turning away and
+// back shows.
+bool faces_turn_within(const edge_state& s, const span_end& e0, const span_end& e1, double tq, const position& q) {
     for (std::size_t k = 0; k < s.faces.size(); ++k) {
         const judged_face& f = s.faces[k];
         const unit_vector n0 = normal_towards(f, e0.n[k], e0.p, e1.n[k], e1.p);
@@ -215,11 +215,8 @@ bool faces_turn_within(const edge_state& s, const span_end& e0, const span_end& 
         // end's alone.
         if (!(n0 % n0 > 0.5) || !(n1 % n1 > 0.5)) continue;
         if (n0 % n1 < s.normal_cos) return false;
-        for (int i = 0; i < 3; ++i) {
-            const unit_vector nq = f.view.eq.eval_outdir(f.view.at(tq[i], q[i]));
-            if (!(nq % nq > 0.5)) continue;
-            if (n0 % nq < s.normal_cos || nq % n1 < s.normal_cos) return false;
-        }
+        const unit_vector nq = f.view.eq.eval_outdir(f.view.at(tq, q));
+        if (nq % nq > 0.5 && (n0 % nq < s.normal_cos || nq % n1 < s.normal_cos)) return false;
     }
     return true;
 }
@@ -250,7 +247,7 @@ void refine_edge_span(edge_state& s, int sense, const span_end& e0, const span_e
     const double c1 = safe_cos(d1, c);
     const bool met = (s.tol_sq <= 0.0 || sag_sq <= s.tol_sq) && c01 >= 0.0 &&
                      (s.normal_cos <= 0.0 || (c01 >= s.normal_cos && c0 >= s.normal_cos && c1 >= s.normal_cos &&
-                                              sample_cos >= s.normal_cos && faces_turn_within(s, e0, e1, tq, q))) &&
+                                              sample_cos >= s.normal_cos && faces_turn_within(s, e0, e1, tq[0], q[0]))) &&
                      sag_sq < l_sq && (s.max_length_sq <= 0.0 || l_sq <= s.max_length_sq);
     if (met && depth <= threshold) return;
     // The halves of a span failing its tests at the last level are not tested any more.
