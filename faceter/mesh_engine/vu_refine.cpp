@@ -122,12 +122,29 @@ bool edge_midpoint_strays(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* e, double tol) 
 }
 
 // Whether the surface has no normal at the node's parameters (a cone's apex, the axis points of
-// an apple or lemon torus).
+// an apple or lemon torus), or the node lies on a side of the parameter box that collapses to a
+// point (a pole of a sphere or of a spline pinched to a point): every way into a pole has its own
+// normal, and the normal at a pole's parameters is the limit along one line of the box only. A
+// pinched spline's pole has a node on every grid line there; judged by those nodes' own normals,
+// an edge from the pole's node of one line to a node beside another turned the normal by the
+// lines' angle however short, and at normal tolerances of 10 degrees and below the levels halved
+// such edges towards the pole without end (triangles of no area, and nodes at one place).
 bool singular_at(YF_MESH_ENGINE_FACE* face, const YF_VU_NODE* node) {
     const SURFACE* entity = face->surface();
     if (entity == nullptr || !entity->has_equation()) return false;
     const PAR_POS external = face->vu_set()->external_par_pos(node->get_par_pos());
-    const unit_vector normal = entity->equation().eval_outdir(par_pos(external.u, external.v));
+    const surface& eq = entity->equation();
+    // Poles lie at the ends of the parameter ranges; the test of a spline's side evaluates a
+    // whole line of its net, so it is asked there only.
+    const auto at_range_end = [](double x, const interval& range) {
+        if (!range.finite()) return false;
+        const double margin = resnor * std::max(1.0, range.length());
+        return std::fabs(x - range.start_pt()) <= margin || std::fabs(x - range.end_pt()) <= margin;
+    };
+    if ((at_range_end(external.u, eq.param_range_u()) && eq.singular_u(external.u)) ||
+        (at_range_end(external.v, eq.param_range_v()) && eq.singular_v(external.v)))
+        return true;
+    const unit_vector normal = eq.eval_outdir(par_pos(external.u, external.v));
     return !(normal % normal > 0.5);
 }
 

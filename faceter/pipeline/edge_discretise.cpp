@@ -1,6 +1,8 @@
 // Edge discretisation (docs/faceting.md, "Edge discretisation and curvature estimation").
 #include "pipeline/edge_discretise.hxx"
 
+#include "pipeline/coedge_chain_params.hxx"
+
 #include "meshor/faceter_attribs.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/ellipse.hxx"
@@ -8,6 +10,7 @@
 #include "solcore/tolerance.hxx"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +21,33 @@ constexpr int max_depth = 10;
 // A circle is cut into steps of at most this angle when no normal tolerance applies.
 constexpr double circle_step_degrees = 89.0;
 
+// The faces of an edge whose normals the subdivision judges, at most this many (an edge of
+// more coedges has its further faces judged by the chord splitting after it alone).
+constexpr std::size_t max_judged_faces = 4;
+
+// A face the edge bounds, as one of its coedges sees the edge: its surface's parameters and
+// normals at the edge's points, where the face's mesh will take them.
+struct judged_face {
+    yf_coedge_chain_params view;
+    std::vector<position> poles;
+};
+
+// A face's normal at a span's end: the surface's own where it has one (`regular`), else the
+// limit along each span is taken from `uv`.
+struct end_normal {
+    par_pos uv;
+    unit_vector n;
+    bool regular = false;
+};
+
+// A span's end: curve parameter, position, the curve's tangent and the judged faces' normals.
+struct span_end {
+    double t = 0.0;
+    position p;
+    unit_vector d;
+    std::array<end_normal, max_judged_faces> n;
+};
+
 // What the subdivision of one edge reads and appends to.
 struct edge_state {
     double tol_sq = 0.0;
@@ -27,6 +57,7 @@ struct edge_state {
     int* next_id = nullptr;
     YF_POINT* tail = nullptr;
     bool depth_reached = false;
+    std::vector<judged_face> faces;
 };
 
 void set_tolerances(edge_state& s, double stol, double hmax, double& ntol) {
@@ -122,36 +153,109 @@ double safe_cos(const vector& a, const vector& b) {
     return (a % b) / (la * lb);
 }
 
-void refine_edge_span(edge_state& s, int sense, double t0, const position& p0, const unit_vector& d0,
-                      double t1, const position& p1, const unit_vector& d1, int depth, int threshold) {
+// The faces whose normals a span of the edge is judged by: every face of a coedge of the edge
+// whose normal can turn (not a plane, whose normal never does, nor an element mesh, whose edges
+// keep their elements' nodes). The curve's tangent need not turn with them: where a curve runs
+// nearly straight across a surface bending under it (an ellipse of a steep cut of a cylinder at
+// the ends of its minor axis, a fitted section of a variable round), judged by the tangent alone
+// the span turned the face's normal far past the tolerance, or just past it, and the face beside
+// it could not meet the tolerance, since no face may split an edge's chord.
+std::vector<judged_face> faces_to_judge(EDGE* edge) {
+    std::vector<judged_face> faces;
+    COEDGE* first = edge->coedge();
+    COEDGE* c = first;
+    for (int guard = 0; c != nullptr && guard < 1 << 16 && faces.size() < max_judged_faces; ++guard) {
+        const FACE* face = c->loop() != nullptr ? c->loop()->face() : nullptr;
+        if (face != nullptr && face->geometry() != nullptr && face->geometry()->has_equation()) {
+            const surface& eq = face->geometry()->equation();
+            if (eq.type() != plane_type && eq.type() != meshsurf_type)
+                faces.push_back({yf_coedge_chain_params(eq, c, edge), yf_surface_poles(eq)});
+        }
+        c = c->partner();
+        if (c == first) break;
+    }
+    return faces;
+}
+
+span_end make_end(const edge_state& s, double t, const position& p, const unit_vector& d, const position& at) {
+    span_end e{t, p, d, {}};
+    for (std::size_t k = 0; k < s.faces.size(); ++k) {
+        const judged_face& f = s.faces[k];
+        end_normal& n = e.n[k];
+        n.uv = f.view.at(t, at);
+        if (!yf_at_pole(f.poles, at)) {
+            n.n = f.view.eq.eval_outdir(n.uv);
+            n.regular = n.n % n.n > 0.5;
+        }
+    }
+    return e;
+}
+
+span_end make_end(const edge_state& s, double t) {
+    const position p = s.equation->eval_position(t);
+    return make_end(s, t, p, s.equation->eval_direction(t), p);
+}
+
+// A face's normal at the span end `a` for the span towards `b` (its point `b_at`).
+unit_vector normal_towards(const judged_face& f, const end_normal& a, const position& a_at, const end_normal& b,
+                           const position& b_at) {
+    if (a.regular) return a.n;
+    return yf_chord_end_normal(f.view.eq, a.uv, a_at, b_at, b.uv, true);
+}
+
+// Whether each judged face's normal turns within the tolerance over the span: between its ends
+// and from each end to its middle `q` (curve parameter `tq`), where a normal turning away and
+// back shows.
+bool faces_turn_within(const edge_state& s, const span_end& e0, const span_end& e1, double tq, const position& q) {
+    for (std::size_t k = 0; k < s.faces.size(); ++k) {
+        const judged_face& f = s.faces[k];
+        const unit_vector n0 = normal_towards(f, e0.n[k], e0.p, e1.n[k], e1.p);
+        const unit_vector n1 = normal_towards(f, e1.n[k], e1.p, e0.n[k], e0.p);
+        // Where an end has no normal even along the span, the guard judges a chord by its other
+        // end's alone.
+        if (!(n0 % n0 > 0.5) || !(n1 % n1 > 0.5)) continue;
+        if (n0 % n1 < s.normal_cos) return false;
+        const unit_vector nq = f.view.eq.eval_outdir(f.view.at(tq, q));
+        if (nq % nq > 0.5 && (n0 % nq < s.normal_cos || nq % n1 < s.normal_cos)) return false;
+    }
+    return true;
+}
+
+void refine_edge_span(edge_state& s, int sense, const span_end& e0, const span_end& e1, int depth, int threshold) {
     if (depth <= 0) return;
     const curve& eq = *s.equation;
+    const double t0 = e0.t, t1 = e1.t;
+    const position &p0 = e0.p, &p1 = e1.p;
+    const unit_vector &d0 = e0.d, &d1 = e1.d;
     const vector c = sense == 0 ? p1 - p0 : p0 - p1;
     const double l_sq = c % c;
     double sag_sq = 0.0;
     double sample_cos = 1.0;
-    for (double f : {0.5, 0.381, 0.592}) {
-        const position q = eq.eval_position(t0 + f * (t1 - t0));
+    static constexpr double fractions[3] = {0.5, 0.381, 0.592};
+    double tq[3];
+    position q[3];
+    for (int i = 0; i < 3; ++i) {
+        const double f = fractions[i];
+        tq[i] = t0 + f * (t1 - t0);
+        q[i] = eq.eval_position(tq[i]);
         const position m = p0 + f * (p1 - p0);
-        sag_sq = std::max(sag_sq, (q - m) % (q - m));
-        sample_cos = std::min(sample_cos, safe_cos(d0, sense == 0 ? q - p0 : p0 - q));
+        sag_sq = std::max(sag_sq, (q[i] - m) % (q[i] - m));
+        sample_cos = std::min(sample_cos, safe_cos(d0, sense == 0 ? q[i] - p0 : p0 - q[i]));
     }
     const double c01 = d0 % d1;
     const double c0 = safe_cos(d0, c);
     const double c1 = safe_cos(d1, c);
     const bool met = (s.tol_sq <= 0.0 || sag_sq <= s.tol_sq) && c01 >= 0.0 &&
                      (s.normal_cos <= 0.0 || (c01 >= s.normal_cos && c0 >= s.normal_cos && c1 >= s.normal_cos &&
-                                              sample_cos >= s.normal_cos)) &&
+                                              sample_cos >= s.normal_cos && faces_turn_within(s, e0, e1, tq[0], q[0]))) &&
                      sag_sq < l_sq && (s.max_length_sq <= 0.0 || l_sq <= s.max_length_sq);
     if (met && depth <= threshold) return;
     // The halves of a span failing its tests at the last level are not tested any more.
     if (!met && depth == 1) s.depth_reached = true;
-    const double tm = t0 + 0.5 * (t1 - t0);
-    const position pm = eq.eval_position(tm);
-    const unit_vector dm = eq.eval_direction(tm);
-    refine_edge_span(s, sense, t0, p0, d0, tm, pm, dm, depth - 1, threshold);
-    append(s, tm, pm);
-    refine_edge_span(s, sense, tm, pm, dm, t1, p1, d1, depth - 1, threshold);
+    const span_end em = make_end(s, t0 + 0.5 * (t1 - t0));
+    refine_edge_span(s, sense, e0, em, depth - 1, threshold);
+    append(s, em.t, em.p);
+    refine_edge_span(s, sense, em, e1, depth - 1, threshold);
 }
 
 // The edge's ends as curve parameters: decreasing along the edge when it is reversed.
@@ -208,8 +312,16 @@ void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double ma
             raise_segment_count(radius * span, max_length, n);
             add_uniform_points(s, n, t0, t1);
         } else if (max_length > 0.0 || surface_tol > 0.0 || s.normal_cos > 0.0) {
-            refine_edge_span(s, edge->sense() == REVERSED ? 1 : 0, t0, p0, eq.eval_direction(t0), t1, p1,
-                             eq.eval_direction(t1), max_depth, threshold);
+            if (s.normal_cos > 0.0) s.faces = faces_to_judge(edge);
+            // The faces' normals at the ends are taken at the vertices, where the ring's ends
+            // will stand.
+            const position v0 = edge->start() != nullptr && edge->start()->geometry() != nullptr
+                                    ? edge->start()->geometry()->coords()
+                                    : p0;
+            const position v1 =
+                edge->end() != nullptr && edge->end()->geometry() != nullptr ? edge->end()->geometry()->coords() : p1;
+            refine_edge_span(s, edge->sense() == REVERSED ? 1 : 0, make_end(s, t0, p0, eq.eval_direction(t0), v0),
+                             make_end(s, t1, p1, eq.eval_direction(t1), v1), max_depth, threshold);
             if (s.depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
         }
         append(s, t1, p1);

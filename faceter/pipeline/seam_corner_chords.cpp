@@ -30,10 +30,6 @@ constexpr int corner_split_depth = 16;
 // is left to the face's tolerance check and guard, which refuses the face
 // (YF_MESH_TOLERANCE_UNMET) when its mesh strays.
 constexpr int face_split_depth = 10;
-// At a point where the surface has no normal (a cone's apex, an apple or lemon torus's axis
-// point), the normal a chord ends with is the limit along it, taken this share of its length
-// from the end, as the face's guard takes it.
-constexpr double singular_chord_step = 1e-3;
 
 // Whether the chord from p to its successor in the chain, as the coedge's face sees it, must be
 // halved.
@@ -116,41 +112,6 @@ struct crosses_both_seams : chord_test {
     }
 };
 
-// The points to which a line of constant parameter at an end of the surface's range collapses
-// (the poles of a sphere, of a spline pinched to a point).
-std::vector<position> poles_of(const surface& eq) {
-    std::vector<position> poles;
-    for (const bool along_u : {true, false}) {
-        const interval range = along_u ? eq.param_range_v() : eq.param_range_u();
-        const interval across = along_u ? eq.param_range_u() : eq.param_range_v();
-        if (!range.finite() || !across.finite()) continue;
-        for (const double end : {range.start_pt(), range.end_pt()})
-            if (along_u ? eq.singular_v(end) : eq.singular_u(end))
-                poles.push_back(eq.eval_position(along_u ? par_pos(across.mid_pt(), end) : par_pos(end, across.mid_pt())));
-    }
-    return poles;
-}
-
-bool at_pole(const std::vector<position>& poles, const position& p) {
-    return std::any_of(poles.begin(), poles.end(), [&](const position& pole) { return (p - pole).len() < resabs; });
-}
-
-// The surface normal at a chord's end `end` (parameters `at`): the surface's own, or where it
-// has none the limit along the chord towards `other`; a zero vector where even that has none.
-// At a pole (`pole`) the limit along the chord too: every direction into a pole has its own
-// normal, and the parameters there may stand just across the range's end, on another sheet (a
-// pcurve ending 7e-6 past the pole of a pinched spline met the sheet beyond, whose normal stood
-// 50 degrees from the chord's: the last chord of the seam's edge was halved towards the pole
-// to the depth limit, and the faces fanned their triangles from the pole to the pieces).
-unit_vector chord_end_normal(const surface& eq, const par_pos& at, const position& end, const position& other,
-                             const par_pos& other_at, bool pole) {
-    if (!pole) {
-        const unit_vector n = eq.eval_outdir(at);
-        if (n % n > 0.5) return n;
-    }
-    return eq.point_outdir(end + singular_chord_step * (other - end), &other_at);
-}
-
 // A chord's second end as the face sees it, taken within half a period of the first in each
 // closed direction (a pcurve runs on across a seam, an inversion does not).
 par_pos near_in_period(const surface& eq, const par_pos& a, par_pos b) {
@@ -176,7 +137,7 @@ par_pos near_in_period(const surface& eq, const par_pos& a, par_pos b) {
 struct strays_on_face : chord_test {
     double normal_cos = 0.0;  // off at 0
     double surface_tol = 0.0;  // off at 0
-    // The poles of the surface last judged on (`poles_of`).
+    // The poles of the surface last judged on (`yf_surface_poles`).
     mutable const surface* poles_surface = nullptr;
     mutable std::vector<position> poles;
     bool fails(const YF_POINT* p, const YF_POINT* q, const yf_coedge_chain_params& view) const override {
@@ -185,11 +146,11 @@ struct strays_on_face : chord_test {
         const par_pos ua = view.at(p), ub = near_in_period(view.eq, ua, view.at(q));
         if (normal_cos > 0.0) {
             if (poles_surface != &view.eq) {
-                poles = poles_of(view.eq);
+                poles = yf_surface_poles(view.eq);
                 poles_surface = &view.eq;
             }
-            const unit_vector na = chord_end_normal(view.eq, ua, a, b, ub, at_pole(poles, a)),
-                              nb = chord_end_normal(view.eq, ub, b, a, ua, at_pole(poles, b));
+            const unit_vector na = yf_chord_end_normal(view.eq, ua, a, b, ub, yf_at_pole(poles, a)),
+                              nb = yf_chord_end_normal(view.eq, ub, b, a, ua, yf_at_pole(poles, b));
             // Where an end has no normal even along the chord, the guard judges the chord by
             // the other end's alone: nothing to split for.
             if (na % na > 0.5 && nb % nb > 0.5 && na % nb < normal_cos) return true;

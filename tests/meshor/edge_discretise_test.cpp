@@ -1,9 +1,14 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
+#include "curvix/bs2_curve.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/topology.hxx"
 
 #include <algorithm>
@@ -137,6 +142,113 @@ TEST(EdgeDiscretise, GeneralCurveMeetsItsSurfaceToleranceAndClosedSpansSplit) {
             }
             EXPECT_LE(worst, 0.0105) << "segment " << i;
         }
+    }
+}
+
+// The ellipse where a plane tilted by `tilt` degrees from square to the axis cuts the cylinder
+// of radius 2 about the z axis, as a closed edge bounding a face on the cylinder or on the
+// cutting plane, or bounding no face. Its tangent turns slower than the cylinder's normal at the
+// ends of its minor axis, by the cosine of the tilt.
+enum class cut_face { cylinder, plane, none };
+EDGE* steep_cut(edge_models& m, double tilt, cut_face on, REVBIT sense) {
+    const double a = tilt * pi / 180.0, c = std::cos(a), s = std::sin(a);
+    const unit_vector normal(0, -s, c);
+    CURVE* curve = make_curve(ellipse(position(0, 0, 0), normal, vector(0, 2, 2 * s / c), c));
+    VERTEX* v = new VERTEX(new APOINT(curve->equation().eval_position(0)));
+    EDGE* e = m.keep(new EDGE(v, v, curve, sense));
+    if (on == cut_face::none) return e;
+    auto* coedge = new COEDGE(e, sense);
+    coedge->set_next(coedge);
+    coedge->set_previous(coedge);
+    SURFACE* face_surface = on == cut_face::plane ? make_surface(plane(position(0, 0, 0), normal))
+                                     : make_surface(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1, 0, 1));
+    m.keep(new FACE(new LOOP(coedge), nullptr, face_surface));
+    return e;
+}
+
+// The largest angle (degrees) the cylinder's normal turns by between a chord's ends and from
+// either end to points along the curve between them.
+double largest_cylinder_turn(EDGE* e) {
+    const curve& eq = e->geometry()->equation();
+    const auto radial = [](const position& p) { return unit_vector(p.x(), p.y(), 0); };
+    const auto angle = [](const unit_vector& x, const unit_vector& y) {
+        return std::acos(std::clamp(x % y, -1.0, 1.0)) * 180.0 / pi;
+    };
+    const std::vector<YF_POINT*> points = ring(e);
+    double worst = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const double t0 = points[i]->get_parameter(), t1 = points[i + 1]->get_parameter();
+        const unit_vector n0 = radial(points[i]->get_position()), n1 = radial(points[i + 1]->get_position());
+        worst = std::max(worst, angle(n0, n1));
+        for (int k = 1; k < 20; ++k) {
+            const unit_vector n = radial(eq.eval_position(t0 + k / 20.0 * (t1 - t0)));
+            worst = std::max({worst, angle(n0, n), angle(n, n1)});
+        }
+    }
+    return worst;
+}
+
+// A span is judged by the normals of the faces along the edge as well as by the curve's
+// tangent: judged by the tangent alone, the steep cut's ellipse on its cylinder face turned the
+// face's normal by 1.5 times the tolerance (22.5 degrees at 15 for the tilts of 60 and 75) and
+// up to 4.5 times (45 degrees at 10 for the tilt of 80), and no face may split the edge's
+// chords. On the cutting plane, whose normal never turns, the
+// tangent alone decides, as before.
+TEST(EdgeDiscretise, SpansTurnTheNormalsOfTheirFacesWithinTheNormalTolerance) {
+    struct steep_case {
+        double tilt, stol, ntol;
+    };
+    for (const steep_case& c : {steep_case{60, 0.2, 15}, steep_case{75, 0.2, 15}, steep_case{75, 0.5, 30},
+                                steep_case{80, 0, 10}}) {
+        for (REVBIT sense : {FORWARD, REVERSED}) {
+            SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << ", normal " << c.ntol << (sense == REVERSED ? ", reversed" : ""));
+            edge_models m;
+            EDGE* on_cylinder = steep_cut(m, c.tilt, cut_face::cylinder, sense);
+            EDGE* on_plane = steep_cut(m, c.tilt, cut_face::plane, sense);
+            EDGE* alone = steep_cut(m, c.tilt, cut_face::none, sense);
+            int id = 0;
+            for (EDGE* e : {on_cylinder, on_plane, alone}) yf_mark_edge_to_tol(e, id, c.stol, 0, c.ntol);
+            EXPECT_LE(largest_cylinder_turn(on_cylinder), c.ntol * (1 + 1e-9));
+            // The plane's edge is cut as an edge on no face is: by the tangent alone, which
+            // leaves the chords at the minor axis turning the cylinder's normal past the
+            // tolerance.
+            EXPECT_EQ(segments(on_plane), segments(alone));
+            EXPECT_GT(largest_cylinder_turn(on_plane), c.ntol * 1.4);
+            // Halved where the face's normal asks, not everywhere: at most the tangent's
+            // spans and the whole turn of 360 degrees in steps of the tolerance twice over.
+            EXPECT_LE(segments(on_cylinder), segments(alone) + 2 * std::ceil(360 / c.ntol));
+        }
+    }
+}
+
+// The chords of an edge are judged on each face where the face's mesh will place their points,
+// at the feet of the points on the surface, the coedge's pcurve serving only as the guess: a
+// pcurve off its edge (those of variable rounds once left their edges by a few per cent of the
+// radius) otherwise turned the normal by other angles than the mesh's. The circle of radius 2
+// round a cylinder, cut into 32 chords of 11.25 degrees by the surface tolerance, has a pcurve
+// running round the axis `lead` times as fast as the edge: judged at the pcurve's points, every
+// chord turned past 15 degrees and was halved; where the pcurve ran slower (case 8971 of the
+// random blend run's long form), a chord of a variable round's section judged at 29.99999
+// degrees turned the mesh's normal by 30.000016, and the face was refused
+// (YF_MESH_TOLERANCE_UNMET).
+TEST(EdgeDiscretise, ChordsAreJudgedWhereTheFacesMeshesPlaceTheirPoints) {
+    for (double lead : {1.0, 1.5, 0.7}) {
+        SCOPED_TRACE(lead);
+        edge_models m;
+        EDGE* e = m.arc(2, 2 * pi);
+        auto* coedge = new COEDGE(e);
+        coedge->set_next(coedge);
+        coedge->set_previous(coedge);
+        const cone cylinder(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1, 0, 1);
+        bs2_curve line = bs2_curve_make_line(par_pos(0, 0), par_pos(0, 2 * pi * lead));
+        bs2_curve_reparam(0, 2 * pi, line);
+        coedge->set_geometry(new PCURVE(pcurve(line, 0.0, cylinder)));
+        m.keep(new FACE(new LOOP(coedge), nullptr, make_surface(cylinder)));
+        int id = 0;
+        yf_mark_edge_to_tol(e, id, 0.01, 0, 15);
+        ASSERT_EQ(segments(e), 32);
+        EXPECT_EQ(yf_split_chords_on_faces(e, 0.01, 15), 0);
+        EXPECT_EQ(segments(e), 32);
     }
 }
 

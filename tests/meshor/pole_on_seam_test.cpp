@@ -34,9 +34,10 @@ protected:
     static constexpr double surface_tolerance = 0.01;
 };
 
-// Facets the pinched torus at the surface tolerance given (the normal tolerance 28.65 degrees)
-// and checks the mesh: watertight, within the tolerance, holding the body's volume.
-void expect_sound_mesh(double surface_tolerance) {
+// Facets the pinched torus at the surface and normal tolerances given and checks the mesh:
+// watertight, within both tolerances, holding the body's volume, with no triangle of no area.
+void expect_sound_mesh(double surface_tolerance, double normal_tolerance) {
+    SCOPED_TRACE(testing::Message() << "normal tolerance " << normal_tolerance);
     BODY* body = pinched_torus_body();
     ASSERT_NE(body, nullptr);
     const surface& s = body->lump()->shell()->first_face()->geometry()->equation();
@@ -45,11 +46,13 @@ void expect_sound_mesh(double surface_tolerance) {
     double accuracy = 0.0;
     const double volume = body_volume_to(body, 1e-6, accuracy);
     global_mesh_collector mesh;
-    const outcome faceted = facet_with_refinement(body, surface_tolerance, 28.65, mesh);
+    const outcome faceted = facet_with_refinement(body, surface_tolerance, normal_tolerance, mesh);
     ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
     EXPECT_EQ(mesh.nodes_at_one_place(), 0);
     EXPECT_LE(mesh.max_surface_deviation(), surface_tolerance);
+    EXPECT_LE(mesh.max_normal_turn(), normal_tolerance + 1e-6);
+    EXPECT_EQ(mesh.flat_triangles(1e-6), 0);
     double mesh_volume = 0.0, area = 0.0;
     mesh.enclosed_volume_and_area(mesh_volume, area);
     EXPECT_GT(volume, 0.0);
@@ -57,7 +60,16 @@ void expect_sound_mesh(double surface_tolerance) {
     api_del_entity(body);
 }
 
-TEST_F(PoleOnSeam, TorusPinchedToAPoleOnItsSeamIsMeshedWatertight) { expect_sound_mesh(surface_tolerance); }
+// At 10 degrees and below the levels once halved the edges from the pole's nodes (one on each
+// grid line, all at the pole) towards it without end: judged by each node's own normal, the
+// limit along its grid line, an edge from the pole's node of one line to a node beside another
+// line turned the normal by the lines' angle however short, and the whole torus held 130
+// triangles of no area at 10 degrees, 602 and 14 nodes at one place at 5 (1,844 and 9,614
+// triangles; now 1,508 and 7,492). A pole's node now takes the limit along the edge, as a cone's
+// apex does.
+TEST_F(PoleOnSeam, TorusPinchedToAPoleOnItsSeamIsMeshedWatertight) {
+    for (const double normal_tolerance : {28.65, 10.0, 5.0}) expect_sound_mesh(surface_tolerance, normal_tolerance);
+}
 
 // Faceting of spline faces with a pole on a side of their parameter box: the sphere of radius 10 as
 // an exact rational spline and as a bicubic fitted within 1e-4 (u from pole to pole, closed round

@@ -38,6 +38,14 @@ constexpr double surface_tolerance = 0.01;
 constexpr double normal_tolerance = 28.65;
 // A facet whose height over its longest side is below this has no area.
 constexpr double no_height = 1e-6;
+// The normal tolerances every faceted cut is held to: the default and two tight ones. Below 10
+// degrees the levels once refined the edges from a pole's nodes towards it without end, leaving
+// triangles of no area there (130 on the whole pinched torus at 10 degrees, 602 and nodes at one
+// place at 5): see docs/faceting.md, "Seams and poles".
+constexpr double normal_tolerances[] = {normal_tolerance, 10.0, 5.0};
+// The normals the check takes at a mesh's nodes are the feet of their positions, which the
+// faceter's own lie within rounding of.
+constexpr double normal_rounding = 1e-6;
 
 using SingularVertexCut = faceted_boolean_test;
 
@@ -68,16 +76,20 @@ void expect_restores_and_facets(BODY* body, const measured_volume& measured, con
     api_del_entity(copy);
     if (!facet) return;
 
-    global_mesh_collector mesh;
-    const outcome faceted = facet_with_refinement(body, surface_tolerance, normal_tolerance, mesh);
-    ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
-    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << name;
-    EXPECT_EQ(mesh.nodes_at_one_place(), 0) << name;
-    EXPECT_LE(mesh.max_surface_deviation(), surface_tolerance) << name;
-    EXPECT_EQ(mesh.flat_triangles(no_height), 0) << name;
-    double mesh_volume = 0, mesh_area = 0;
-    mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
-    EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy) << name;
+    for (const double normal_tol : normal_tolerances) {
+        SCOPED_TRACE(testing::Message() << "normal tolerance " << normal_tol);
+        global_mesh_collector mesh;
+        const outcome faceted = facet_with_refinement(body, surface_tolerance, normal_tol, mesh);
+        ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
+        EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << name;
+        EXPECT_EQ(mesh.nodes_at_one_place(), 0) << name;
+        EXPECT_LE(mesh.max_surface_deviation(), surface_tolerance) << name;
+        EXPECT_LE(mesh.max_normal_turn(), normal_tol + normal_rounding) << name;
+        EXPECT_EQ(mesh.flat_triangles(no_height), 0) << name;
+        double mesh_volume = 0, mesh_area = 0;
+        mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
+        EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy) << name;
+    }
 }
 
 // The result is a closed body of the volume, restores to it, and facets watertight within the
