@@ -2,6 +2,7 @@
 // bounded faces and volume bounds (docs/booleans.md, "The Boolean driver").
 #include "boolean_result_check.hxx"
 
+#include "result_check_face_forms.hxx"
 #include "result_check_kept_faces.hxx"
 #include "result_check_pointer_set.hxx"
 
@@ -266,7 +267,11 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
 using place_settled = std::function<bool(const position&)>;
 
 // The point (on the face's surface) against the face, or the face as it was when given.
+// In closed form where the face's boundary allows (result_check_face_forms.hxx).
 point_containment in_sampled_face(const position& p, FACE* face, const face_with_loops* as_it_was, const par_pos& uv) {
+    if (const std::optional<point_containment> in =
+            result_check::closed_form_in_face(face, p, as_it_was != nullptr ? &as_it_was->loops : nullptr))
+        return *in;
     return as_it_was != nullptr ? point_in_face(p, *as_it_was, &uv) : point_in_face(p, face, nullptr, &uv);
 }
 
@@ -962,18 +967,21 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
 // Where a point lies against a face: on it, off it, or not told (the face's test failed).
 enum class face_hold { on, off, untold };
 
-// Whether the point (in the face's space) lies on the face (point_on_face), as the result's
-// boundary test asks of each face that bounds volume.
+// Whether the point (in the face's space) lies on the face (point_on_face; in closed form where
+// the face's boundary allows), as the result's boundary test asks of each face that bounds volume.
 face_hold face_holds(FACE* face, const position& local) {
     if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_on_face(local, face); }) != 0) return face_hold::untold;
+    if (catch_error([&] { where = result_check::on_face(face, local); }) != 0) return face_hold::untold;
     return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
 }
 
 // The result's boundary as the coverage test asks of it: whether a point (model space) lies on
-// one of its faces that bound volume, with a face already found not to hold the point passed
-// over (a face bounded by intersection curves is costly to test twice).
+// one of its faces that bound volume. The faces likeliest to hold it are asked first: the given
+// face (the input face's original, cut or not), then the faces on its surface (the pieces of a
+// face the Boolean cut share its surface), then the others. Whether some face holds the point
+// does not depend on the order, so the answer is the one a test of every face gives; a point a
+// right result holds is mostly found on the first face asked.
 class result_boundary {
 public:
     result_boundary(BODY* result, const std::vector<FACE*>& faces) {
@@ -983,15 +991,24 @@ public:
             if (f->sides() == SINGLE_SIDED && f->geometry() != nullptr) faces_.push_back(f);
     }
     position local(const position& point) const { return placed_ ? point * inverse_ : point; }
-    face_hold holds(const position& point, const FACE* passed_over = nullptr) const {
+    // A face found already not to hold the point (`passed_over`) is not asked again.
+    face_hold holds(const position& point, FACE* first = nullptr, const SURFACE* surface = nullptr,
+                    const FACE* passed_over = nullptr) const {
         const position p = local(point);
         bool untold = false;
-        for (FACE* f : faces_) {
-            if (f == passed_over) continue;
+        auto ask = [&](FACE* f) {
             const face_hold h = face_holds(f, p);
-            if (h == face_hold::on) return h;
             untold = untold || h == face_hold::untold;
-        }
+            return h == face_hold::on;
+        };
+        if (first == passed_over) first = nullptr;
+        if (first != nullptr && ask(first)) return face_hold::on;
+        auto asked = [&](const FACE* f) { return f == first || f == passed_over; };
+        if (surface != nullptr)
+            for (FACE* f : faces_)
+                if (!asked(f) && f->geometry() == surface && ask(f)) return face_hold::on;
+        for (FACE* f : faces_)
+            if (!asked(f) && (surface == nullptr || f->geometry() != surface) && ask(f)) return face_hold::on;
         return untold ? face_hold::untold : face_hold::off;
     }
 
@@ -1000,8 +1017,6 @@ private:
     transf inverse_;
     bool placed_ = false;
 };
-
-
 
 }  // namespace
 
@@ -1059,11 +1074,8 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
         }
         // The result's face that is this input face's original, cut or not, holds most of its
-        // places: one found on it lies on the result and is not tested against the input face
-        // (a face without loops, covering its surface, holds every place without a test).
-        // A face the test cannot tell about is asked again with the other faces.
-        FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
-        std::vector<position> off_holder;  // places the holder was found not to hold
+        // places that bound the region.
+        FACE* holder = known != nullptr ? holder_in_result(known->original) : nullptr;
         // A place outside the other input's box (grown beyond the side offset) is outside the
         // other input, sides and all: where a point of this face outside the other cannot bound
         // the region (an intersection; the tool's faces in a difference), it is settled untested.
@@ -1073,24 +1085,40 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // A face kept in place that gained loops holds its loops as they were (proved): a place of
         // the face as it was beyond the boxes of the loops it gained lies on it.
         const bool kept_with_loops = holder != nullptr && proved.gained.count(holder) != 0;
-        const place_settled on_holder = [&](const position& p) {
+        // Which is asked first of a place, the result's faces or the region, goes by their cost;
+        // the verdict is the same either way (a place that does not bound the region passes
+        // whether or not the result holds it, and one the result holds passes whether or not
+        // it bounds the region). Where the holder's edges are lines and circles its test is
+        // cheaper than the inputs' classification: it is asked first, and a place it holds is
+        // settled without a test against the input face. Where they are intersection curves or
+        // other fitted curves (each crossing found on the exact curve), the region is asked
+        // first, and the result's faces only for a place that bounds it.
+        const bool holder_first = holder != nullptr && face->loop() != nullptr && result_check::plain_edges(holder);
+        std::vector<position> off_holder;  // places the holder was found not to hold
+        const place_settled settled = [&](const position& p) {
             if (outside_other_settles && !other_reach.contains(p)) return true;
-            if (holder == nullptr) return false;
             if (kept_with_loops && proved.beyond_gained_loops(holder, p, 2 * offset)) return true;
+            if (!holder_first) return false;
             const face_hold h = face_holds(holder, on_result.local(p));
             if (h == face_hold::off) off_holder.push_back(p);
             return h == face_hold::on;
         };
+        // The result's faces the input face's places can lie on are asked first: its original,
+        // then the faces on the original's surface.
+        const SURFACE* surface = known != nullptr && known->original != nullptr ? known->original->geometry() : nullptr;
         // A face kept in place that gained loops is sampled as it was.
-        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder, inputs.face_as_it_was(face))) {
-            // The result is asked first, and only whether the point lies on its faces: a point
-            // on its boundary passes whether or not it bounds the region, and so does one whose
-            // place a face's test cannot tell. The holder is not asked twice.
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, settled, inputs.face_as_it_was(face))) {
+            // A place whose class or whose place on a face cannot be told passes, as before.
             const bool holder_off = std::any_of(off_holder.begin(), off_holder.end(), [&](const position& p) {
                 return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
             });
-            if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
-            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
+            if (holder_first) {
+                if (on_result.holds(s.point, nullptr, surface, holder_off ? holder : nullptr) != face_hold::off) continue;
+                if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
+            } else {
+                if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
+                if (on_result.holds(s.point, holder, surface) != face_hold::off) continue;
+            }
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
         }
