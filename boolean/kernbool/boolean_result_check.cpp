@@ -13,7 +13,9 @@
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
+#include "curvix/bs3_curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/intcurve_checks.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -226,9 +228,24 @@ par_box loops_parameter_box(FACE* face, const face_with_loops* as_it_was = nullp
     }
     // Elsewhere the loops are followed at quarters of each coedge, each parameter found from the
     // one before (unwrapped across a seam as the face's containment follows them): the box only
-    // spreads the samples, so it need not reach every extreme between those points.
+    // spreads the samples, so it need not reach every extreme between those points, and an
+    // intersection curve is followed along its spline (within its fit of the exact curve, which
+    // is found by relaxing each point onto both surfaces).
     if (face->geometry() == nullptr) return uv;
     const surface& surf = face->geometry()->equation();
+    auto point_at = [](COEDGE* c, double t) {
+        const EDGE* e = c->edge();
+        if (e->geometry()->has_equation() && e->geometry()->equation().type() == intcurve_type) {
+            const intcurve& ic = static_cast<const intcurve&>(e->geometry()->equation());
+            // The coedge's parameter to the edge's, the edge's to the curve's.
+            const double on_edge = c->sense() == REVERSED ? -t : t;
+            const double on_curve = e->sense() == REVERSED ? -on_edge : on_edge;
+            position p;
+            bs3_curve_eval(ic.reversed() ? -on_curve : on_curve, ic.cur(), p);
+            return p;
+        }
+        return coedge_param_pos(c, t);
+    };
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         bool have_guess = false;
         par_pos guess;
@@ -236,7 +253,7 @@ par_box loops_parameter_box(FACE* face, const face_with_loops* as_it_was = nullp
             const bool curve = c->edge() != nullptr && c->edge()->geometry() != nullptr;
             const interval range = curve ? coedge_param_range(c) : interval();
             for (const double f : {0.0, 0.25, 0.5, 0.75}) {
-                const position p = curve && range.finite() ? coedge_param_pos(c, range.interpolate(f)) : coedge_start_pos(c);
+                const position p = curve && range.finite() ? point_at(c, range.interpolate(f)) : coedge_start_pos(c);
                 guess = surf.param(p, have_guess ? &guess : nullptr);
                 have_guess = true;
                 uv = uv | par_box(guess, guess);
@@ -278,9 +295,11 @@ point_containment in_sampled_face(const position& p, FACE* face, const face_with
 // Up to `limit` points strictly inside the face (or the face as it was, when given), spread over
 // its parameter box, where its normal is defined: the places of the box first; the grid search
 // for an interior point only when none of them lies inside (its first candidates are places of
-// the box already). A place `settled` passes counts towards the limit and is not returned.
+// the box already). A place `settled` passes counts towards the limit and is not returned; so
+// does a place that is not inside the face and that `counted` passes (asked only of those).
 std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face,
-                                     const place_settled& settled = {}, const face_with_loops* as_it_was = nullptr) {
+                                     const place_settled& settled = {}, const face_with_loops* as_it_was = nullptr,
+                                     const place_settled& counted = {}) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
@@ -306,6 +325,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
                 continue;
             }
             if (in_sampled_face(p, face, as_it_was, at) == point_inside) take(at);
+            else if (counted && counted(p * t)) ++taken;
         }
     };
     // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
@@ -1103,11 +1123,20 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
             if (h == face_hold::off) off_holder.push_back(p);
             return h == face_hold::on;
         };
+        // With the region asked first, a place the holder holds is taken as a sample when it lies
+        // inside the input face, and counts as settled as before when it does not (on the input
+        // face's boundary): the holder is asked of those alone, so that the same places are
+        // tried as with the holder asked first (the surface's places and the grid search only
+        // where none of the box's places is taken or settled).
+        const place_settled held_outside = [&](const position& p) {
+            return !holder_first && holder != nullptr && face->loop() != nullptr &&
+                   face_holds(holder, on_result.local(p)) == face_hold::on;
+        };
         // The result's faces the input face's places can lie on are asked first: its original,
         // then the faces on the original's surface.
         const SURFACE* surface = known != nullptr && known->original != nullptr ? known->original->geometry() : nullptr;
         // A face kept in place that gained loops is sampled as it was.
-        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, settled, inputs.face_as_it_was(face))) {
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, settled, inputs.face_as_it_was(face), held_outside)) {
             // A place whose class or whose place on a face cannot be told passes, as before.
             const bool holder_off = std::any_of(off_holder.begin(), off_holder.end(), [&](const position& p) {
                 return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();

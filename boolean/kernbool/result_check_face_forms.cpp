@@ -106,117 +106,141 @@ point_containment side_at(const vector& outward, const vector& coedge_travel, co
     return cosine > 0.0 ? point_inside : point_outside;
 }
 
-// The loops with coedges, and whether each edge has a curve of the kinds below.
-std::vector<LOOP*> bounding_loops(FACE* face, const std::vector<LOOP*>* loops) {
-    std::vector<LOOP*> out;
-    if (loops != nullptr) {
-        for (LOOP* l : *loops)
-            if (l != nullptr && l->start() != nullptr) out.push_back(l);
-    } else {
-        for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-            if (l->start() != nullptr) out.push_back(l);
-    }
-    return out;
-}
+// A coedge of the loops as the tests below read it: a straight from a to b, or an arc.
+struct piece {
+    bool straight = false;
+    position a, b;
+    arc circle{nullptr, 0.0, 0.0};
+};
 
-// Visits every coedge of the loops; false (and the visit stops) when one has no curve, the
-// chain breaks, or `visit` refuses it.
-template <class Visit>
-bool each_coedge(const std::vector<LOOP*>& loops, Visit&& visit) {
-    for (LOOP* l : loops) {
+// The coedges of the loops (the face's own when null) as pieces; none when a coedge has no
+// curve, or a curve other than a straight or a circle, or a chain breaks.
+std::optional<std::vector<piece>> pieces_of(FACE* face, const std::vector<LOOP*>* loops) {
+    std::vector<piece> out;
+    out.reserve(8);
+    auto add_loop = [&](LOOP* l) {
         COEDGE* first = l->start();
+        if (first == nullptr) return true;
         COEDGE* c = first;
         for (int guard = 0;; ++guard) {
             if (c == nullptr || guard > 100000) return false;
             EDGE* e = c->edge();
             if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) return false;
-            if (!visit(c)) return false;
+            piece p;
+            if (e->geometry()->equation().type() == straight_type) {
+                p.straight = true;
+                p.a = coedge_start_pos(c);
+                p.b = coedge_end_pos(c);
+            } else if (const std::optional<arc> a = arc_of(c)) {
+                p.circle = *a;
+            } else {
+                return false;
+            }
+            out.push_back(p);
             c = c->next();
             if (c == first) break;
         }
+        return true;
+    };
+    if (loops != nullptr) {
+        for (LOOP* l : *loops)
+            if (l != nullptr && !add_loop(l)) return std::nullopt;
+    } else {
+        for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+            if (!add_loop(l)) return std::nullopt;
     }
-    return true;
+    return out;
+}
+
+// The cosines and sines of the plane's line angles, worked out once.
+const std::array<std::array<double, 2>, plane_line_angles.size()>& line_directions() {
+    static const auto table = [] {
+        std::array<std::array<double, 2>, plane_line_angles.size()> t{};
+        for (std::size_t i = 0; i < plane_line_angles.size(); ++i)
+            t[i] = {std::cos(plane_line_angles[i]), std::sin(plane_line_angles[i])};
+        return t;
+    }();
+    return table;
 }
 
 // A plane face: the straights and arcs must lie in the plane; the lines through the point are
 // straights in the plane at the angles above.
-std::optional<point_containment> in_plane_face(FACE* face, const plane& pl, const std::vector<LOOP*>& loops,
+std::optional<point_containment> in_plane_face(FACE* face, const plane& pl, const std::vector<piece>& pieces,
                                                const position& p) {
     const unit_vector n = pl.normal();
     const position x = p - ((p - pl.root_point()) % n) * vector(n);
     const double out = face->sense() == REVERSED ? -1.0 : 1.0;
     const vector outward = out * vector(n);
-    // The boundary first, and whether every edge is of a kind followed here.
+    // The boundary first, and whether every piece lies in the plane.
     bool on_boundary = false;
-    const bool known = each_coedge(loops, [&](COEDGE* c) {
-        const curve& cur = c->edge()->geometry()->equation();
-        if (cur.type() == straight_type) {
-            const position a = coedge_start_pos(c), b = coedge_end_pos(c);
-            if (std::fabs((a - x) % n) > 10 * resabs || std::fabs((b - x) % n) > 10 * resabs) return false;
-            on_boundary = on_boundary || distance_to_segment(x, a, b) <= resabs;
-            return true;
+    for (const piece& k : pieces) {
+        if (k.straight) {
+            if (std::fabs((k.a - x) % n) > 10 * resabs || std::fabs((k.b - x) % n) > 10 * resabs) return std::nullopt;
+            on_boundary = on_boundary || distance_to_segment(x, k.a, k.b) <= resabs;
+            continue;
         }
-        const std::optional<arc> a = arc_of(c);
-        if (!a || (vector(a->circle->normal()) * vector(n)).len() > round ||
-            std::fabs((a->circle->centre() - x) % n) > 10 * resabs)
-            return false;
-        const vector w = x - a->circle->centre();
-        const double rho = w.len(), r = a->circle->major_radius();
+        const arc& a = k.circle;
+        if ((vector(a.circle->normal()) * vector(n)).len() > round || std::fabs((a.circle->centre() - x) % n) > 10 * resabs)
+            return std::nullopt;
+        const vector w = x - a.circle->centre();
+        const double rho = w.len(), r = a.circle->major_radius();
         bool at_end = false;
         double d = std::fabs(rho - r);
-        if (!(rho > 0.0) || !a->holds(circle_param(*a->circle, w), 0.0, at_end))
-            d = std::min((x - a->at(a->t0)).len(), (x - a->at(a->t1)).len());
+        if (!(rho > 0.0) || !a.holds(circle_param(*a.circle, w), 0.0, at_end))
+            d = std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
         on_boundary = on_boundary || d <= resabs;
-        return true;
-    });
-    if (!known) return std::nullopt;
+    }
     if (on_boundary) return point_boundary;
     const vector e1 = normalise(pl.u_deriv());
     const vector e2 = vector(n) * e1;
-    for (const double angle : plane_line_angles) {
-        const vector dir = std::cos(angle) * e1 + std::sin(angle) * e2;
+    for (const auto& cs : line_directions()) {
+        const vector dir = cs[0] * e1 + cs[1] * e2;
         nearest ahead;
         bool clean = true;
-        each_coedge(loops, [&](COEDGE* c) {
-            const curve& cur = c->edge()->geometry()->equation();
-            if (cur.type() == straight_type) {
-                const position a = coedge_start_pos(c), b = coedge_end_pos(c);
-                const vector along = b - a;
+        for (const piece& k : pieces) {
+            if (!clean) break;
+            if (k.straight) {
+                const vector along = k.b - k.a;
                 // x + t dir = a + s along, in the plane: by cross products with the normal.
                 const double denom = (dir * along) % n;
                 const double length = along.len();
                 if (std::fabs(denom) <= 1e-12 * length) {
                     // Parallel: along the line itself the line cannot tell.
-                    if (std::fabs(((a - x) * dir) % n) <= 10 * resabs) clean = false;
-                    return clean;
+                    if (std::fabs(((k.a - x) * dir) % n) <= 10 * resabs) clean = false;
+                    continue;
                 }
-                const double t = (((a - x) * along) % n) / denom;
-                const double s = (((a - x) * dir) % n) / denom;
+                const double t = (((k.a - x) * along) % n) / denom;
+                const double s = (((k.a - x) * dir) % n) / denom;
                 const double end_margin = 10 * resabs / length;
-                if (s < -end_margin || s > 1.0 + end_margin || t <= 0.0) return true;
-                if (s <= end_margin || s >= 1.0 - end_margin) return clean = false;  // at a vertex
+                if (s < -end_margin || s > 1.0 + end_margin || t <= 0.0) continue;
+                if (s <= end_margin || s >= 1.0 - end_margin) {
+                    clean = false;  // at a vertex
+                    continue;
+                }
                 ahead.offer(t, side_at(outward, along, dir));
-                return true;
+                continue;
             }
-            const arc a = *arc_of(c);
+            const arc& a = k.circle;
             const vector w = x - a.circle->centre();
             const double r = a.circle->major_radius();
             // |w + t dir| = r.
             const double b = w % dir, q = (w % w) - r * r;
             const double disc = b * b - q;
-            if (disc < 0.0) return true;
+            if (disc < 0.0) continue;
             const double root = std::sqrt(disc);
-            if (root <= 1e-7 * r) return clean = false;  // the line touches the circle
+            if (root <= 1e-7 * r) {
+                clean = false;  // the line touches the circle
+                continue;
+            }
             for (const double t : {-b - root, -b + root}) {
                 if (t <= 0.0) continue;
                 const double param = circle_param(*a.circle, w + t * dir);
                 bool at_end = false;
                 const bool on_arc = a.holds(param, 10 * resabs / r, at_end);
-                if (at_end) return clean = false;
-                if (on_arc) ahead.offer(t, side_at(outward, a.travel(param), dir));
+                if (at_end) clean = false;
+                else if (on_arc) ahead.offer(t, side_at(outward, a.travel(param), dir));
             }
-            return true;
-        });
+        }
         if (!clean || !ahead.met || ahead.verdict == point_unknown) continue;
         return ahead.verdict;
     }
@@ -225,7 +249,7 @@ std::optional<point_containment> in_plane_face(FACE* face, const plane& pl, cons
 
 // A round cylinder face: rings about the axis and straights along it. The line through the
 // point is its generator: it crosses the rings whose arcs pass its angle, at their heights.
-std::optional<point_containment> in_cylinder_face(FACE* face, const cone& cyl, const std::vector<LOOP*>& loops,
+std::optional<point_containment> in_cylinder_face(FACE* face, const cone& cyl, const std::vector<piece>& pieces,
                                                   const position& p) {
     const double r = cyl.base().major_radius();
     if (!cyl.cylinder() || std::fabs(cyl.radius_ratio() - 1.0) > round || !(r > 0.0)) return std::nullopt;
@@ -235,52 +259,45 @@ std::optional<point_containment> in_cylinder_face(FACE* face, const cone& cyl, c
     const vector radial = (p - root) - h * vector(axis);
     const double rho = radial.len();
     if (!(rho > 0.5 * r)) return std::nullopt;
-    const position x = root + h * vector(axis) + (r / rho) * radial;  // the foot on the cylinder
-    // The outward normal points along the radial direction, or against it.
-    const surface& surf = cyl;
-    const vector n_at_x = surf.eval_normal(surf.param(x));
-    const double out = ((n_at_x % radial) > 0.0 ? 1.0 : -1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const vector x_radial = (r / rho) * radial;
+    const position x = root + h * vector(axis) + x_radial;  // the foot on the cylinder
+    // The outward normal points along the radial direction, or against it (the cone's normal
+    // points away from the axis unless it is hollow).
+    const double out = (cyl.hollow() ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
     nearest up, down;  // the crossings along the axis and against it
     bool on_boundary = false, clean = true;
-    const bool known = each_coedge(loops, [&](COEDGE* c) {
-        const curve& cur = c->edge()->geometry()->equation();
-        if (cur.type() == straight_type) {
-            const position a = coedge_start_pos(c), b = coedge_end_pos(c);
-            const vector along = b - a;
-            const vector a_radial = (a - root) - ((a - root) % axis) * vector(axis);
+    for (const piece& k : pieces) {
+        if (k.straight) {
+            const vector along = k.b - k.a;
+            const vector a_radial = (k.a - root) - ((k.a - root) % axis) * vector(axis);
             if ((along * vector(axis)).len() > 1e-9 * along.len() || std::fabs(a_radial.len() - r) > 10 * resabs)
-                return false;
-            on_boundary = on_boundary || distance_to_segment(x, a, b) <= resabs;
+                return std::nullopt;
+            on_boundary = on_boundary || distance_to_segment(x, k.a, k.b) <= resabs;
             // The generator runs along the straight where their angles meet.
-            if ((a_radial - (x - root - h * vector(axis))).len() <= 10 * resabs) clean = false;
-            return true;
+            if ((a_radial - x_radial).len() <= 10 * resabs) clean = false;
+            continue;
         }
-        const std::optional<arc> a = arc_of(c);
-        if (!a) return false;
-        const ellipse& e = *a->circle;
+        const arc& a = k.circle;
+        const ellipse& e = *a.circle;
         const vector off_axis = (e.centre() - root) * vector(axis);
         if ((vector(e.normal()) * vector(axis)).len() > round || off_axis.len() > round * r ||
             std::fabs(e.major_radius() - r) > resabs)
-            return false;
+            return std::nullopt;
         const double h0 = (e.centre() - root) % axis;
-        const vector w = x - e.centre();
-        const double param = circle_param(e, w - (w % axis) * vector(axis));
+        const double param = circle_param(e, x_radial);
         bool at_end = false;
-        const bool on_arc = a->holds(param, 10 * resabs / r, at_end);
-        const double d = on_arc ? std::fabs(h0 - h) : std::min((x - a->at(a->t0)).len(), (x - a->at(a->t1)).len());
+        const bool on_arc = a.holds(param, 10 * resabs / r, at_end);
+        const double d = on_arc ? std::fabs(h0 - h) : std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
         on_boundary = on_boundary || d <= resabs;
         if (at_end) {
             clean = false;
-            return true;
+            continue;
         }
-        if (!on_arc || h0 == h) return true;
+        if (!on_arc || h0 == h) continue;
         const vector travel = (h0 > h ? 1.0 : -1.0) * vector(axis);
-        const position y = a->at(param);
-        const vector outward = out * ((y - e.centre()) * (1.0 / r));
-        (h0 > h ? up : down).offer(std::fabs(h0 - h), side_at(outward, a->travel(param), travel));
-        return true;
-    });
-    if (!known) return std::nullopt;
+        const vector outward = out * ((a.at(param) - e.centre()) * (1.0 / r));
+        (h0 > h ? up : down).offer(std::fabs(h0 - h), side_at(outward, a.travel(param), travel));
+    }
     if (on_boundary) return point_boundary;
     if (!clean) return std::nullopt;
     for (const nearest* way : {&up, &down})
@@ -292,12 +309,13 @@ std::optional<point_containment> in_cylinder_face(FACE* face, const cone& cyl, c
 
 std::optional<point_containment> closed_form_in_face(FACE* face, const position& point, const std::vector<LOOP*>* loops) {
     if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return std::nullopt;
-    const std::vector<LOOP*> bounding = bounding_loops(face, loops);
-    if (bounding.empty()) return std::nullopt;  // the whole surface: the general test answers at once
     const surface& surf = face->geometry()->equation();
-    if (surf.type() == plane_type) return in_plane_face(face, static_cast<const plane&>(surf), bounding, point);
-    if (surf.type() == cone_type) return in_cylinder_face(face, static_cast<const cone&>(surf), bounding, point);
-    return std::nullopt;
+    if (surf.type() != plane_type && surf.type() != cone_type) return std::nullopt;
+    const std::optional<std::vector<piece>> pieces = pieces_of(face, loops);
+    // A face without loops covers its whole surface: the general test answers at once.
+    if (!pieces || pieces->empty()) return std::nullopt;
+    if (surf.type() == plane_type) return in_plane_face(face, static_cast<const plane&>(surf), *pieces, point);
+    return in_cylinder_face(face, static_cast<const cone&>(surf), *pieces, point);
 }
 
 bool plain_edges(FACE* face) {
