@@ -7,6 +7,8 @@
 #include "setrix.hxx"
 
 #include "boolean_pair_fixture.hxx"
+#include "boolean_result_check.hxx"
+#include "setrix_test_support.hxx"
 #include "result_check_face_forms.hxx"
 #include "crossor/containment.hxx"
 #include "makrin.hxx"
@@ -186,5 +188,50 @@ TEST_F(FittedFaceForms, LeaveFacesOfIntersectionCurvesToTheGeneralTest) {
     }
     EXPECT_GE(fitted, 2);
 }
+
+// A block drilled through by a cylinder of radius 5 and counterbored at its top (radius 7.5, 1
+// deep) judged against the drill alone: the ring of the top between the two radii bounds the
+// region and lies on no face of the result, and every other place of the inputs that bounds the
+// region lies on the result, so only the top's test (a plane of straights and circles, asked in
+// closed form) finds it. Refused whether the blank's top and bottom are kept in place or copied;
+// the drill alone passes.
+struct counterbore_case {
+    const char* name;
+    bool in_place;  // the top and bottom kept in place with their loops as they were
+    bool counterbored;
+};
+
+void PrintTo(const counterbore_case& c, std::ostream* os) { *os << c.name; }
+
+class Counterbores : public boolean_pair_fixture, public ::testing::WithParamInterface<counterbore_case> {};
+
+TEST_P(Counterbores, AreMissingFromTheTopOfTheDrilledBlock) {
+    const counterbore_case& c = GetParam();
+    blank = block(20, 20, 20);
+    BODY* drill = cylinder(40, 5);
+    const boolean_input_volumes inputs = measure_boolean_inputs(drill, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies =
+        c.in_place ? boolean_input_copies(drill, blank, inputs, bool_subtract) : boolean_input_copies(drill, blank, inputs);
+    ASSERT_EQ(copies.partial(), c.in_place);
+    tool = cylinder(40, 5);
+    if (c.counterbored) {
+        BODY* bore = cylinder(2, 7.5);
+        api_apply_transf(bore, translate_transf(vector(0, 0, 10)));
+        ASSERT_TRUE(api_boolean(bore, tool, bool_unite).ok());
+    }
+    ASSERT_TRUE(run(bool_subtract).ok());
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }),
+              c.counterbored ? "result of the Boolean: a part of an input's boundary missing from the result" : "no error")
+        << c.name;
+    delete_body(drill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drills, Counterbores,
+                         ::testing::Values(counterbore_case{"KeptInPlace", true, true},
+                                           counterbore_case{"Copied", false, true},
+                                           counterbore_case{"DrillAloneKeptInPlace", true, false},
+                                           counterbore_case{"DrillAloneCopied", false, false}),
+                         [](const ::testing::TestParamInfo<counterbore_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
