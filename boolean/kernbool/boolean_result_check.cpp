@@ -284,11 +284,11 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
 using place_settled = std::function<bool(const position&)>;
 
 // The point (on the face's surface) against the face, or the face as it was when given.
-// In closed form where the face's boundary allows (result_check_face_forms.hxx).
-point_containment in_sampled_face(const position& p, FACE* face, const face_with_loops* as_it_was, const par_pos& uv) {
-    if (const std::optional<point_containment> in =
-            result_check::closed_form_in_face(face, p, as_it_was != nullptr ? &as_it_was->loops : nullptr))
-        return *in;
+// In closed form where the face's boundary allows (`form`, the face's or the face as it was;
+// result_check_face_forms.hxx).
+point_containment in_sampled_face(const position& p, FACE* face, const face_with_loops* as_it_was, const par_pos& uv,
+                                  const result_check::face_form& form) {
+    if (const std::optional<point_containment> in = form.in_face(p)) return *in;
     return as_it_was != nullptr ? point_in_face(p, *as_it_was, &uv) : point_in_face(p, face, nullptr, &uv);
 }
 
@@ -310,8 +310,10 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
             ++taken;
         }
     };
-    // The loops' box is found once for the places below and the interior point's search.
+    // The loops' box is found once for the places below and the interior point's search, and
+    // the face's boundary is gathered once for the places' tests.
     const par_box loops_box = loops_parameter_box(face, as_it_was);
+    std::optional<result_check::face_form> form;  // made when a place is first tested
     // The parameter box of the face's loops, or of its surface for a face without loops.
     auto take_places = [&](const par_box& range) {
         if (!range.finite()) return;
@@ -324,7 +326,8 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
                 ++taken;
                 continue;
             }
-            if (in_sampled_face(p, face, as_it_was, at) == point_inside) take(at);
+            if (!form) form.emplace(face, as_it_was != nullptr ? &as_it_was->loops : nullptr);
+            if (in_sampled_face(p, face, as_it_was, at, *form) == point_inside) take(at);
             else if (counted && counted(p * t)) ++taken;
         }
     };
@@ -989,10 +992,12 @@ enum class face_hold { on, off, untold };
 
 // Whether the point (in the face's space) lies on the face (point_on_face; in closed form where
 // the face's boundary allows), as the result's boundary test asks of each face that bounds volume.
-face_hold face_holds(FACE* face, const position& local) {
+// The face's boundary may be given gathered already (`form`, of the face's own loops).
+face_hold face_holds(FACE* face, const position& local, const result_check::face_form* form = nullptr) {
     if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
     point_containment where = point_unknown;
-    if (catch_error([&] { where = result_check::on_face(face, local); }) != 0) return face_hold::untold;
+    if (catch_error([&] { where = form != nullptr ? form->on_face(local) : result_check::on_face(face, local); }) != 0)
+        return face_hold::untold;
     return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
 }
 
@@ -1084,11 +1089,11 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
     for (const auto& [face, known] : input_faces) {
         if (face->sides() == DOUBLE_SIDED) continue;
         const std::optional<bool> from_blank = known != nullptr ? std::optional<bool>(known->from_blank) : std::nullopt;
-        // A face with the other input apart from it bounds the region everywhere or nowhere, as
-        // the classes of its sides tell; one the result holds unchanged is on its boundary.
-        const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
         // An input face the result holds unchanged is on its boundary everywhere.
         if (unchanged.contains(face)) continue;
+        // A face with the other input apart from it bounds the region everywhere or nowhere, as
+        // the classes of its sides tell.
+        const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
         if (apart) {
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
@@ -1113,13 +1118,25 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // settled without a test against the input face. Where they are intersection curves or
         // other fitted curves (each crossing found on the exact curve), the region is asked
         // first, and the result's faces only for a place that bounds it.
-        const bool holder_first = holder != nullptr && face->loop() != nullptr && result_check::plain_edges(holder);
+        // Found when a place first needs it (most places of a plate's faces settle untested).
+        int plain_holder = -1;
+        auto holder_first = [&] {
+            if (plain_holder < 0)
+                plain_holder = holder != nullptr && face->loop() != nullptr && result_check::plain_edges(holder) ? 1 : 0;
+            return plain_holder == 1;
+        };
         std::vector<position> off_holder;  // places the holder was found not to hold
+        // The holder's boundary, gathered when a place first asks it.
+        std::optional<result_check::face_form> holder_form;
+        auto holder_holds = [&](const position& p) {
+            if (!holder_form) holder_form.emplace(holder);
+            return face_holds(holder, on_result.local(p), &*holder_form);
+        };
         const place_settled settled = [&](const position& p) {
             if (outside_other_settles && !other_reach.contains(p)) return true;
             if (kept_with_loops && proved.beyond_gained_loops(holder, p, 2 * offset)) return true;
-            if (!holder_first) return false;
-            const face_hold h = face_holds(holder, on_result.local(p));
+            if (!holder_first()) return false;
+            const face_hold h = holder_holds(p);
             if (h == face_hold::off) off_holder.push_back(p);
             return h == face_hold::on;
         };
@@ -1129,8 +1146,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // tried as with the holder asked first (the surface's places and the grid search only
         // where none of the box's places is taken or settled).
         const place_settled held_outside = [&](const position& p) {
-            return !holder_first && holder != nullptr && face->loop() != nullptr &&
-                   face_holds(holder, on_result.local(p)) == face_hold::on;
+            return holder != nullptr && face->loop() != nullptr && !holder_first() && holder_holds(p) == face_hold::on;
         };
         // The result's faces the input face's places can lie on are asked first: its original,
         // then the faces on the original's surface.
@@ -1141,7 +1157,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
             const bool holder_off = std::any_of(off_holder.begin(), off_holder.end(), [&](const position& p) {
                 return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
             });
-            if (holder_first) {
+            if (holder_first()) {
                 if (on_result.holds(s.point, nullptr, surface, holder_off ? holder : nullptr) != face_hold::off) continue;
                 if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
             } else {

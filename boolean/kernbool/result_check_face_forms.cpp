@@ -6,6 +6,7 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -26,6 +27,8 @@ constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr double graze_cosine = 1e-7;
 // Lines tried on a plane, none along the parameter axes (a block's edges run along them).
 constexpr std::array<double, 4> plane_line_angles = {1.3127, -1.8289, 0.2817, 2.9023};
+// The most loops a face followed here may have: each point is tested against every edge.
+constexpr std::size_t most_loops = 8;
 // How round a circle and a cylinder must be, and how square a ring to its axis.
 constexpr double round = 1e-12;
 
@@ -106,18 +109,9 @@ point_containment side_at(const vector& outward, const vector& coedge_travel, co
     return cosine > 0.0 ? point_inside : point_outside;
 }
 
-// A coedge of the loops as the tests below read it: a straight from a to b, or an arc.
-struct piece {
-    bool straight = false;
-    position a, b;
-    arc circle{nullptr, 0.0, 0.0};
-};
-
-// The coedges of the loops (the face's own when null) as pieces; none when a coedge has no
+// The coedges of the loops (the face's own when null) as pieces; false when a coedge has no
 // curve, or a curve other than a straight or a circle, or a chain breaks.
-std::optional<std::vector<piece>> pieces_of(FACE* face, const std::vector<LOOP*>* loops) {
-    std::vector<piece> out;
-    out.reserve(8);
+bool gather_pieces(FACE* face, const std::vector<LOOP*>* loops, std::vector<face_form::piece>& out) {
     auto add_loop = [&](LOOP* l) {
         COEDGE* first = l->start();
         if (first == nullptr) return true;
@@ -126,13 +120,18 @@ std::optional<std::vector<piece>> pieces_of(FACE* face, const std::vector<LOOP*>
             if (c == nullptr || guard > 100000) return false;
             EDGE* e = c->edge();
             if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) return false;
-            piece p;
+            face_form::piece p;
             if (e->geometry()->equation().type() == straight_type) {
                 p.straight = true;
                 p.a = coedge_start_pos(c);
                 p.b = coedge_end_pos(c);
+                p.along = p.b - p.a;
+                p.length = p.along.len();
             } else if (const std::optional<arc> a = arc_of(c)) {
-                p.circle = *a;
+                p.circle = a->circle;
+                p.t0 = a->t0;
+                p.t1 = a->t1;
+                p.radius = a->circle->major_radius();
             } else {
                 return false;
             }
@@ -144,13 +143,15 @@ std::optional<std::vector<piece>> pieces_of(FACE* face, const std::vector<LOOP*>
     };
     if (loops != nullptr) {
         for (LOOP* l : *loops)
-            if (l != nullptr && !add_loop(l)) return std::nullopt;
+            if (l != nullptr && !add_loop(l)) return false;
     } else {
         for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-            if (!add_loop(l)) return std::nullopt;
+            if (!add_loop(l)) return false;
     }
-    return out;
+    return true;
 }
+
+arc arc_of(const face_form::piece& k) { return arc{k.circle, k.t0, k.t1}; }
 
 // The cosines and sines of the plane's line angles, worked out once.
 const std::array<std::array<double, 2>, plane_line_angles.size()>& line_directions() {
@@ -163,66 +164,214 @@ const std::array<std::array<double, 2>, plane_line_angles.size()>& line_directio
     return table;
 }
 
-// A plane face: the straights and arcs must lie in the plane; the lines through the point are
-// straights in the plane at the angles above.
-std::optional<point_containment> in_plane_face(FACE* face, const plane& pl, const std::vector<piece>& pieces,
-                                               const position& p) {
-    const unit_vector n = pl.normal();
-    const position x = p - ((p - pl.root_point()) % n) * vector(n);
-    const double out = face->sense() == REVERSED ? -1.0 : 1.0;
-    const vector outward = out * vector(n);
-    // The boundary first, and whether every piece lies in the plane.
-    bool on_boundary = false;
-    for (const piece& k : pieces) {
-        if (k.straight) {
-            if (std::fabs((k.a - x) % n) > 10 * resabs || std::fabs((k.b - x) % n) > 10 * resabs) return std::nullopt;
-            on_boundary = on_boundary || distance_to_segment(x, k.a, k.b) <= resabs;
-            continue;
-        }
-        const arc& a = k.circle;
-        if ((vector(a.circle->normal()) * vector(n)).len() > round || std::fabs((a.circle->centre() - x) % n) > 10 * resabs)
-            return std::nullopt;
-        const vector w = x - a.circle->centre();
-        const double rho = w.len(), r = a.circle->major_radius();
-        bool at_end = false;
-        double d = std::fabs(rho - r);
-        if (!(rho > 0.0) || !a.holds(circle_param(*a.circle, w), 0.0, at_end))
-            d = std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
-        on_boundary = on_boundary || d <= resabs;
+}  // namespace
+
+face_form::face_form(FACE* face, const std::vector<LOOP*>* loops) : face_(face), own_loops_(loops == nullptr) {
+    if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return;
+    const surface& surf = face->geometry()->equation();
+    const double sense = face->sense() == REVERSED ? -1.0 : 1.0;
+    if (surf.type() == plane_type) {
+        const plane& pl = static_cast<const plane&>(surf);
+        normal_ = pl.normal();
+        root_ = pl.root_point();
+        outward_ = sense * vector(normal_);
+        e1_ = normalise(pl.u_deriv());
+        e2_ = vector(normal_) * e1_;
+        kind_ = plane_kind;
+    } else if (surf.type() == cone_type) {
+        const cone& cyl = static_cast<const cone&>(surf);
+        radius_ = cyl.base().major_radius();
+        if (!cyl.cylinder() || std::fabs(cyl.radius_ratio() - 1.0) > round || !(radius_ > 0.0)) return;
+        normal_ = cyl.direction();  // the axis
+        root_ = cyl.root_point();
+        // The outward normal points along the radial direction, or against it (the cone's
+        // normal points away from the axis unless it is hollow).
+        out_ = (cyl.hollow() ? -1.0 : 1.0) * sense;
+        kind_ = cylinder_kind;
+    } else if (surf.type() == sphere_type) {
+        const sphere& sp = static_cast<const sphere&>(surf);
+        radius_ = std::fabs(sp.radius());
+        if (!(radius_ > 0.0)) return;
+        root_ = sp.centre();
+        out_ = (sp.hollow() ? -1.0 : 1.0) * sense;
+        kind_ = sphere_kind;
+    } else {
+        return;
     }
-    if (on_boundary) return point_boundary;
-    const vector e1 = normalise(pl.u_deriv());
-    const vector e2 = vector(n) * e1;
+    // A face of many loops (a plate's face with its holes) is left to the general test, which
+    // looks only at the loops round the point (crossor's valid_plane_faces_scope); a face
+    // without loops covers its whole surface, and the general test answers at once.
+    std::size_t count = 0;
+    if (loops != nullptr) count = loops->size();
+    else
+        for (LOOP* l = face->loop(); l != nullptr && count <= most_loops; l = l->next()) ++count;
+    if (count > most_loops || !gather_pieces(face, loops, pieces_) || pieces_.empty()) {
+        kind_ = no_kind;
+        return;
+    }
+    const vector axis = normal_;
+    for (piece& k : pieces_) {
+        bool fits = true;
+        if (kind_ == plane_kind) {
+            fits = k.straight ? std::fabs((k.a - root_) % axis) <= 10 * resabs && std::fabs((k.b - root_) % axis) <= 10 * resabs
+                              : (vector(k.circle->normal()) * axis).len() <= round &&
+                                    std::fabs((k.circle->centre() - root_) % axis) <= 10 * resabs;
+        } else if (kind_ == sphere_kind) {
+            // Circles on the sphere: their centres' distance from its centre and their radii
+            // make its radius, and their planes pass square to the line between the centres.
+            if (k.straight) {
+                fits = false;
+            } else {
+                const vector off = k.circle->centre() - root_;
+                fits = std::fabs(std::sqrt((off % off) + k.radius * k.radius) - radius_) <= resabs &&
+                       (off * vector(k.circle->normal())).len() <= 1e-9 * radius_;
+            }
+        } else if (k.straight) {
+            k.radial = (k.a - root_) - ((k.a - root_) % axis) * axis;
+            fits = (k.along * axis).len() <= 1e-9 * k.length && std::fabs(k.radial.len() - radius_) <= 10 * resabs;
+        } else {
+            const vector off_axis = (k.circle->centre() - root_) * axis;
+            k.height = (k.circle->centre() - root_) % axis;
+            fits = (vector(k.circle->normal()) * axis).len() <= round && off_axis.len() <= round * radius_ &&
+                   std::fabs(k.radius - radius_) <= resabs;
+        }
+        if (!fits) {
+            kind_ = no_kind;
+            pieces_.clear();
+            return;
+        }
+    }
+}
+
+std::optional<point_containment> face_form::in_face(const position& p) const {
+    if (kind_ == plane_kind) return in_plane(p);
+    if (kind_ == cylinder_kind) return in_cylinder(p);
+    if (kind_ == sphere_kind) return in_sphere(p);
+    return std::nullopt;
+}
+
+// A sphere face of circles: the lines through the point are great circles; each meets a circle
+// of the sphere where the two circles' planes meet on the sphere. The nearest crossing ahead
+// round the great circle tells the side.
+std::optional<point_containment> face_form::in_sphere(const position& p) const {
+    const vector from_centre = p - root_;
+    const double rho = from_centre.len();
+    if (!(rho > 0.5 * radius_)) return std::nullopt;
+    const vector u1 = (1.0 / rho) * from_centre;
+    const position x = root_ + radius_ * u1;  // the foot on the sphere
+    // The boundary first.
+    for (const piece& k : pieces_) {
+        const arc a = arc_of(k);
+        const vector w = x - k.circle->centre();
+        const double across = w % k.circle->normal();
+        const vector in_plane = w - across * vector(k.circle->normal());
+        const double r_in = in_plane.len();
+        bool at_end = false;
+        double d = std::hypot(across, r_in - k.radius);
+        if (!(r_in > 0.0) || !a.holds(circle_param(*k.circle, in_plane), 0.0, at_end))
+            d = std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
+        if (d <= resabs) return point_boundary;
+    }
+    // Great circles square to u1 x e for a few directions e.
+    unit_vector f1, f2;
+    compute_axes_from_z(unit_vector(u1), f1, f2);
     for (const auto& cs : line_directions()) {
-        const vector dir = cs[0] * e1 + cs[1] * e2;
+        const vector u2 = cs[0] * f1 + cs[1] * f2;  // the way the great circle leaves x
+        const vector m = u1 * u2;                    // its plane's normal
         nearest ahead;
         bool clean = true;
-        for (const piece& k : pieces) {
+        for (const piece& k : pieces_) {
+            if (!clean) break;
+            const arc a = arc_of(k);
+            const ellipse& e = *k.circle;
+            // (centre + major cos t + minor sin t - root) . m = 0.
+            const double h = (e.centre() - root_) % m, ca = e.major_axis() % m, cb = e.minor_axis() % m;
+            const double reach = std::hypot(ca, cb);
+            if (reach <= 1e-12 * k.radius) {
+                if (std::fabs(h) <= 10 * resabs) clean = false;  // the circle lies in the plane
+                continue;
+            }
+            const double ratio = -h / reach;
+            if (std::fabs(ratio) > 1.0) continue;
+            if (std::fabs(ratio) > 1.0 - 1e-12) {
+                clean = false;  // the great circle touches the circle
+                continue;
+            }
+            const double phase = std::atan2(cb, ca), spread = std::acos(ratio);
+            for (const double t : {phase - spread, phase + spread}) {
+                bool at_end = false;
+                const bool on_arc = a.holds(t, 10 * resabs / k.radius, at_end);
+                if (at_end) {
+                    clean = false;
+                    break;
+                }
+                if (!on_arc) continue;
+                const vector y = a.at(t) - root_;
+                double angle = std::atan2(y % u2, y % u1);
+                if (angle < 0.0) angle += two_pi;
+                if (!(angle > 0.0)) {
+                    clean = false;
+                    break;
+                }
+                const vector travel = -std::sin(angle) * u1 + std::cos(angle) * u2;
+                const vector outward = (out_ / radius_) * y;
+                ahead.offer(angle, side_at(outward, a.travel(t), travel));
+            }
+        }
+        if (!clean || !ahead.met || ahead.verdict == point_unknown) continue;
+        return ahead.verdict;
+    }
+    return std::nullopt;
+}
+
+// A plane face: the lines through the point are straights in the plane at the angles above; the
+// nearest crossing ahead tells the side.
+std::optional<point_containment> face_form::in_plane(const position& p) const {
+    const unit_vector& n = normal_;
+    const position x = p - ((p - root_) % n) * vector(n);
+    // The boundary first.
+    for (const piece& k : pieces_) {
+        if (k.straight) {
+            if (distance_to_segment(x, k.a, k.b) <= resabs) return point_boundary;
+            continue;
+        }
+        const arc a = arc_of(k);
+        const vector w = x - k.circle->centre();
+        const double rho = w.len();
+        bool at_end = false;
+        double d = std::fabs(rho - k.radius);
+        if (!(rho > 0.0) || !a.holds(circle_param(*k.circle, w), 0.0, at_end))
+            d = std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
+        if (d <= resabs) return point_boundary;
+    }
+    for (const auto& cs : line_directions()) {
+        const vector dir = cs[0] * e1_ + cs[1] * e2_;
+        nearest ahead;
+        bool clean = true;
+        for (const piece& k : pieces_) {
             if (!clean) break;
             if (k.straight) {
-                const vector along = k.b - k.a;
                 // x + t dir = a + s along, in the plane: by cross products with the normal.
-                const double denom = (dir * along) % n;
-                const double length = along.len();
-                if (std::fabs(denom) <= 1e-12 * length) {
+                const double denom = (dir * k.along) % n;
+                if (std::fabs(denom) <= 1e-12 * k.length) {
                     // Parallel: along the line itself the line cannot tell.
                     if (std::fabs(((k.a - x) * dir) % n) <= 10 * resabs) clean = false;
                     continue;
                 }
-                const double t = (((k.a - x) * along) % n) / denom;
+                const double t = (((k.a - x) * k.along) % n) / denom;
                 const double s = (((k.a - x) * dir) % n) / denom;
-                const double end_margin = 10 * resabs / length;
+                const double end_margin = 10 * resabs / k.length;
                 if (s < -end_margin || s > 1.0 + end_margin || t <= 0.0) continue;
                 if (s <= end_margin || s >= 1.0 - end_margin) {
                     clean = false;  // at a vertex
                     continue;
                 }
-                ahead.offer(t, side_at(outward, along, dir));
+                ahead.offer(t, side_at(outward_, k.along, dir));
                 continue;
             }
-            const arc& a = k.circle;
-            const vector w = x - a.circle->centre();
-            const double r = a.circle->major_radius();
+            const arc a = arc_of(k);
+            const vector w = x - k.circle->centre();
+            const double r = k.radius;
             // |w + t dir| = r.
             const double b = w % dir, q = (w % w) - r * r;
             const double disc = b * b - q;
@@ -234,11 +383,11 @@ std::optional<point_containment> in_plane_face(FACE* face, const plane& pl, cons
             }
             for (const double t : {-b - root, -b + root}) {
                 if (t <= 0.0) continue;
-                const double param = circle_param(*a.circle, w + t * dir);
+                const double param = circle_param(*k.circle, w + t * dir);
                 bool at_end = false;
                 const bool on_arc = a.holds(param, 10 * resabs / r, at_end);
                 if (at_end) clean = false;
-                else if (on_arc) ahead.offer(t, side_at(outward, a.travel(param), dir));
+                else if (on_arc) ahead.offer(t, side_at(outward_, a.travel(param), dir));
             }
         }
         if (!clean || !ahead.met || ahead.verdict == point_unknown) continue;
@@ -247,56 +396,40 @@ std::optional<point_containment> in_plane_face(FACE* face, const plane& pl, cons
     return std::nullopt;
 }
 
-// A round cylinder face: rings about the axis and straights along it. The line through the
-// point is its generator: it crosses the rings whose arcs pass its angle, at their heights.
-std::optional<point_containment> in_cylinder_face(FACE* face, const cone& cyl, const std::vector<piece>& pieces,
-                                                  const position& p) {
-    const double r = cyl.base().major_radius();
-    if (!cyl.cylinder() || std::fabs(cyl.radius_ratio() - 1.0) > round || !(r > 0.0)) return std::nullopt;
-    const unit_vector axis = cyl.direction();
-    const position root = cyl.root_point();
-    const double h = (p - root) % axis;
-    const vector radial = (p - root) - h * vector(axis);
+// A round cylinder face: the line through the point is its generator; it crosses the rings whose
+// arcs pass its angle, at their heights, and the nearest crossing either way tells the side.
+std::optional<point_containment> face_form::in_cylinder(const position& p) const {
+    const vector axis = normal_;
+    const double r = radius_;
+    const double h = (p - root_) % axis;
+    const vector radial = (p - root_) - h * axis;
     const double rho = radial.len();
     if (!(rho > 0.5 * r)) return std::nullopt;
     const vector x_radial = (r / rho) * radial;
-    const position x = root + h * vector(axis) + x_radial;  // the foot on the cylinder
-    // The outward normal points along the radial direction, or against it (the cone's normal
-    // points away from the axis unless it is hollow).
-    const double out = (cyl.hollow() ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const position x = root_ + h * axis + x_radial;  // the foot on the cylinder
     nearest up, down;  // the crossings along the axis and against it
     bool on_boundary = false, clean = true;
-    for (const piece& k : pieces) {
+    for (const piece& k : pieces_) {
         if (k.straight) {
-            const vector along = k.b - k.a;
-            const vector a_radial = (k.a - root) - ((k.a - root) % axis) * vector(axis);
-            if ((along * vector(axis)).len() > 1e-9 * along.len() || std::fabs(a_radial.len() - r) > 10 * resabs)
-                return std::nullopt;
             on_boundary = on_boundary || distance_to_segment(x, k.a, k.b) <= resabs;
             // The generator runs along the straight where their angles meet.
-            if ((a_radial - x_radial).len() <= 10 * resabs) clean = false;
+            if ((k.radial - x_radial).len() <= 10 * resabs) clean = false;
             continue;
         }
-        const arc& a = k.circle;
-        const ellipse& e = *a.circle;
-        const vector off_axis = (e.centre() - root) * vector(axis);
-        if ((vector(e.normal()) * vector(axis)).len() > round || off_axis.len() > round * r ||
-            std::fabs(e.major_radius() - r) > resabs)
-            return std::nullopt;
-        const double h0 = (e.centre() - root) % axis;
-        const double param = circle_param(e, x_radial);
+        const arc a = arc_of(k);
+        const double param = circle_param(*k.circle, x_radial);
         bool at_end = false;
         const bool on_arc = a.holds(param, 10 * resabs / r, at_end);
-        const double d = on_arc ? std::fabs(h0 - h) : std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
+        const double d = on_arc ? std::fabs(k.height - h) : std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
         on_boundary = on_boundary || d <= resabs;
         if (at_end) {
             clean = false;
             continue;
         }
-        if (!on_arc || h0 == h) continue;
-        const vector travel = (h0 > h ? 1.0 : -1.0) * vector(axis);
-        const vector outward = out * ((a.at(param) - e.centre()) * (1.0 / r));
-        (h0 > h ? up : down).offer(std::fabs(h0 - h), side_at(outward, a.travel(param), travel));
+        if (!on_arc || k.height == h) continue;
+        const vector travel = (k.height > h ? 1.0 : -1.0) * axis;
+        const vector outward = out_ * ((a.at(param) - k.circle->centre()) * (1.0 / r));
+        (k.height > h ? up : down).offer(std::fabs(k.height - h), side_at(outward, a.travel(param), travel));
     }
     if (on_boundary) return point_boundary;
     if (!clean) return std::nullopt;
@@ -305,17 +438,23 @@ std::optional<point_containment> in_cylinder_face(FACE* face, const cone& cyl, c
     return std::nullopt;
 }
 
-}  // namespace
+point_containment face_form::on_face(const position& point) const {
+    FACE* face = face_;
+    if (face == nullptr || face->geometry() == nullptr) return point_outside;
+    if (kind_ != no_kind && own_loops_) {
+        if (!get_face_box(face).contains(point)) return point_outside;
+        // Within resabs of the surface: the distance to the plane, or to the round cylinder.
+        const double off = kind_ == plane_kind      ? std::fabs((point - root_) % normal_)
+                           : kind_ == cylinder_kind ? std::fabs(((point - root_) * vector(normal_)).len() - radius_)
+                                                    : std::fabs((point - root_).len() - radius_);
+        if (off > resabs) return point_outside;
+        if (const std::optional<point_containment> in = in_face(point)) return *in;
+    }
+    return point_on_face(point, face);
+}
 
 std::optional<point_containment> closed_form_in_face(FACE* face, const position& point, const std::vector<LOOP*>* loops) {
-    if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return std::nullopt;
-    const surface& surf = face->geometry()->equation();
-    if (surf.type() != plane_type && surf.type() != cone_type) return std::nullopt;
-    const std::optional<std::vector<piece>> pieces = pieces_of(face, loops);
-    // A face without loops covers its whole surface: the general test answers at once.
-    if (!pieces || pieces->empty()) return std::nullopt;
-    if (surf.type() == plane_type) return in_plane_face(face, static_cast<const plane&>(surf), *pieces, point);
-    return in_cylinder_face(face, static_cast<const cone&>(surf), *pieces, point);
+    return face_form(face, loops).in_face(point);
 }
 
 bool plain_edges(FACE* face) {
@@ -339,26 +478,9 @@ bool plain_edges(FACE* face) {
 
 point_containment on_face(FACE* face, const position& point) {
     if (face == nullptr || face->geometry() == nullptr) return point_outside;
-    const surface& surf = face->geometry()->equation();
-    const int kind = surf.type();
-    if (face->loop() != nullptr && (kind == plane_type || kind == cone_type)) {
-        if (!get_face_box(face).contains(point)) return point_outside;
-        // Within resabs of the surface: the distance to the plane, or to the round cylinder.
-        double off = std::numeric_limits<double>::quiet_NaN();
-        if (kind == plane_type) {
-            const plane& pl = static_cast<const plane&>(surf);
-            off = std::fabs((point - pl.root_point()) % pl.normal());
-        } else if (const cone& cyl = static_cast<const cone&>(surf);
-                   cyl.cylinder() && std::fabs(cyl.radius_ratio() - 1.0) <= round) {
-            const vector from_root = point - cyl.root_point();
-            off = std::fabs((from_root * vector(cyl.direction())).len() - cyl.base().major_radius());
-        }
-        if (std::isfinite(off)) {
-            if (off > resabs) return point_outside;
-            if (const std::optional<point_containment> in = closed_form_in_face(face, point)) return *in;
-        }
-    }
-    return point_on_face(point, face);
+    // The box first: most faces asked of a point are far from it.
+    if (!get_face_box(face).contains(point)) return point_outside;
+    return face_form(face).on_face(point);
 }
 
 }  // namespace result_check

@@ -1,7 +1,8 @@
 // The result check's closed-form face containment classes points as the general face test
-// does: on plane faces of straights and circular arcs and on cylinder faces of rings and lines
-// made by Booleans (a hole through a block, a cylinder cutting a block's corner, a half
-// cylinder), placed square to the axes and turned, at points over each face and beyond it, on
+// does: on plane faces of straights and circular arcs, cylinder faces of rings and lines and
+// sphere faces of circles made by Booleans (a hole through a block, a cylinder cutting a block's
+// corner, a half cylinder, a block with a sphere, a sphere less a block, a sphere drilled through
+// its centre), placed square to the axes and turned, at points over each face and beyond it, on
 // its edges and vertices, and just off its surface; and it leaves faces bounded by
 // intersection curves to the general test.
 #include "setrix.hxx"
@@ -17,6 +18,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -46,13 +49,23 @@ BODY* block(double x, double y, double z) {
 
 struct form_case {
     const char* name;
-    double radius;     // the cylinder's
-    vector offset;     // the cylinder's place
-    bool cut_block;    // the block less the cylinder, else the cylinder less the block
-    double turn;       // both turned about (1, 2, 3) before the Boolean
+    BOOL_TYPE type;
+    std::function<BODY*()> blank, tool;
+    double turn;  // both turned about (1, 2, 3) before the Boolean
 };
 
 void PrintTo(const form_case& c, std::ostream* os) { *os << c.name; }
+
+BODY* placed(BODY* b, const vector& offset) {
+    api_apply_transf(b, translate_transf(offset));
+    return b;
+}
+
+BODY* sphere_of(double radius) {
+    BODY* b = nullptr;
+    api_make_sphere(radius, b);
+    return b;
+}
 
 class ClosedFormFaces : public boolean_pair_fixture, public ::testing::WithParamInterface<form_case> {};
 
@@ -77,6 +90,18 @@ std::vector<position> points_over(FACE* face) {
             for (int j = 0; j < n; ++j)
                 points.push_back(surf.eval_position(par_pos(uv.u_range().low() - du + (uv.u_range().length() + 2 * du) * i / (n - 1),
                                                             uv.v_range().low() - dv + (uv.v_range().length() + 2 * dv) * j / (n - 1))));
+    } else if (surf.type() == sphere_type) {
+        const sphere& sp = static_cast<const sphere&>(surf);
+        unit_vector e1, e2;
+        compute_axes_from_z(sp.pole_dir(), e1, e2);
+        const double r = std::fabs(sp.radius());
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < 2 * n; ++j) {
+                const double latitude = std::numbers::pi * ((i + 0.5) / n - 0.5);
+                const double longitude = 2 * std::numbers::pi * (j + 0.37) / (2 * n);
+                points.push_back(sp.centre() + r * (std::cos(latitude) * (std::cos(longitude) * e1 + std::sin(longitude) * e2) +
+                                                    std::sin(latitude) * vector(sp.pole_dir())));
+            }
     } else {
         const cone& cyl = static_cast<const cone&>(surf);
         const unit_vector axis = cyl.direction();
@@ -114,14 +139,11 @@ std::vector<position> points_over(FACE* face) {
 // form at all.
 TEST_P(ClosedFormFaces, ClassPointsAsTheGeneralTest) {
     const form_case& c = GetParam();
-    BODY* b = block(20, 20, 20);
-    BODY* cyl = cylinder(40, c.radius);
-    api_apply_transf(cyl, translate_transf(c.offset));
+    blank = c.blank();
+    tool = c.tool();
     if (c.turn != 0)
-        for (BODY* body : {b, cyl}) api_apply_transf(body, rotate_transf(c.turn, vector(1, 2, 3)));
-    tool = c.cut_block ? cyl : b;
-    blank = c.cut_block ? b : cyl;
-    ASSERT_TRUE(run(bool_subtract).ok());
+        for (BODY* body : {blank, tool}) api_apply_transf(body, rotate_transf(c.turn, vector(1, 2, 3)));
+    ASSERT_TRUE(run(c.type).ok());
     // In model space, as the result check reads it.
     if (blank->transform() != nullptr) change_body_trans(blank, nullptr);
     ENTITY_LIST faces;
@@ -131,7 +153,7 @@ TEST_P(ClosedFormFaces, ClassPointsAsTheGeneralTest) {
         FACE* face = static_cast<FACE*>(faces[i]);
         ASSERT_TRUE(face->geometry() != nullptr);
         const surface& surf = face->geometry()->equation();
-        if (surf.type() != plane_type && surf.type() != cone_type) continue;
+        if (surf.type() != plane_type && surf.type() != cone_type && surf.type() != sphere_type) continue;
         int told_here = 0;
         for (const position& p : points_over(face)) {
             ++asked;
@@ -151,7 +173,7 @@ TEST_P(ClosedFormFaces, ClassPointsAsTheGeneralTest) {
         if (told_here > 0) ++faces_told;
         EXPECT_TRUE(result_check::plain_edges(face));
     }
-    EXPECT_GE(faces_told, 3) << c.name;
+    EXPECT_GE(faces_told, 2) << c.name;
     EXPECT_GE(told, 2 * asked / 3) << c.name;
     EXPECT_GT(boundary, 0) << c.name;
     EXPECT_GT(inside, 0) << c.name;
@@ -160,11 +182,21 @@ TEST_P(ClosedFormFaces, ClassPointsAsTheGeneralTest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Booleans, ClosedFormFaces,
-    ::testing::Values(form_case{"HoleThroughABlock", 5, vector(0, 0, 0), true, 0},
-                      form_case{"CornerCutByACylinder", 6, vector(8, 7, 0), true, 0},
-                      form_case{"CornerCutTurned", 6, vector(8, 7, 0), true, 0.7},
-                      form_case{"HalfCylinder", 5, vector(10, 0, 0), false, 0},
-                      form_case{"HalfCylinderTurned", 5, vector(10, 0, 0), false, -1.1}),
+    ::testing::Values(
+        form_case{"HoleThroughABlock", bool_subtract, [] { return block(20, 20, 20); }, [] { return cylinder(40, 5); }, 0},
+        form_case{"CornerCutByACylinder", bool_subtract, [] { return block(20, 20, 20); },
+                  [] { return placed(cylinder(40, 6), vector(8, 7, 0)); }, 0},
+        form_case{"CornerCutTurned", bool_subtract, [] { return block(20, 20, 20); },
+                  [] { return placed(cylinder(40, 6), vector(8, 7, 0)); }, 0.7},
+        form_case{"HalfCylinder", bool_subtract, [] { return cylinder(40, 5); },
+                  [] { return placed(block(20, 20, 20), vector(10, 0, 0)); }, 0},
+        form_case{"HalfCylinderTurned", bool_subtract, [] { return cylinder(40, 5); },
+                  [] { return placed(block(20, 20, 20), vector(10, 0, 0)); }, -1.1},
+        form_case{"BlockWithASphere", bool_intersect, [] { return block(20, 20, 20); }, [] { return sphere_of(13); }, 0},
+        form_case{"SphereLessABlockTurned", bool_subtract, [] { return sphere_of(10); },
+                  [] { return placed(block(20, 20, 20), vector(6, 5, 4)); }, 0.4},
+        form_case{"SphereDrilledThroughItsCentre", bool_subtract, [] { return sphere_of(10); },
+                  [] { return cylinder(40, 3); }, 0.3}),
     [](const ::testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
 
 class FittedFaceForms : public boolean_pair_fixture {};
