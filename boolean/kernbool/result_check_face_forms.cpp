@@ -2,6 +2,8 @@
 // of rings and straights along the axis, in closed form (see result_check_face_forms.hxx).
 #include "result_check_face_forms.hxx"
 
+#include "result_check_kept_faces.hxx"
+
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -113,11 +115,10 @@ point_containment side_at(const vector& outward, const vector& coedge_travel, co
 // curve, or a curve other than a straight or a circle, or a chain breaks.
 bool gather_pieces(FACE* face, const std::vector<LOOP*>* loops, std::vector<face_form::piece>& out) {
     auto add_loop = [&](LOOP* l) {
-        COEDGE* first = l->start();
-        if (first == nullptr) return true;
-        COEDGE* c = first;
-        for (int guard = 0;; ++guard) {
-            if (c == nullptr || guard > 100000) return false;
+        const std::vector<COEDGE*> coedges = loop_coedges(l);
+        // A chain that does not come back bounds nothing the tests below can follow.
+        if (!coedges.empty() && coedges.back()->next() != coedges.front()) return false;
+        for (COEDGE* c : coedges) {
             EDGE* e = c->edge();
             if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) return false;
             face_form::piece p;
@@ -136,8 +137,6 @@ bool gather_pieces(FACE* face, const std::vector<LOOP*>* loops, std::vector<face
                 return false;
             }
             out.push_back(p);
-            c = c->next();
-            if (c == first) break;
         }
         return true;
     };
@@ -458,21 +457,14 @@ std::optional<point_containment> closed_form_in_face(FACE* face, const position&
 }
 
 bool plain_edges(FACE* face) {
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
-        for (int guard = 0; c != nullptr; ++guard) {
-            if (guard > 100000) return false;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        for (COEDGE* c : loop_coedges(l)) {
             const EDGE* e = c->edge();
-            if (e != nullptr && e->geometry() != nullptr) {
-                if (!e->geometry()->has_equation()) return false;
-                const int kind = e->geometry()->equation().type();
-                if (kind != straight_type && kind != ellipse_type) return false;
-            }
-            c = c->next();
-            if (c == first) break;
+            if (e == nullptr || e->geometry() == nullptr) continue;
+            if (!e->geometry()->has_equation()) return false;
+            const int kind = e->geometry()->equation().type();
+            if (kind != straight_type && kind != ellipse_type) return false;
         }
-    }
     return true;
 }
 
