@@ -2,6 +2,7 @@
 // bounded faces and volume bounds (docs/booleans.md, "The Boolean driver").
 #include "boolean_result_check.hxx"
 
+#include "result_check_face_forms.hxx"
 #include "result_check_kept_faces.hxx"
 #include "result_check_pointer_set.hxx"
 
@@ -14,7 +15,9 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
+#include "curvix/bs3_curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/intcurve_checks.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -233,9 +236,24 @@ par_box loops_parameter_box(FACE* face, const face_with_loops* as_it_was = nullp
     }
     // Elsewhere the loops are followed at quarters of each coedge, each parameter found from the
     // one before (unwrapped across a seam as the face's containment follows them): the box only
-    // spreads the samples, so it need not reach every extreme between those points.
+    // spreads the samples, so it need not reach every extreme between those points, and an
+    // intersection curve is followed along its spline (within its fit of the exact curve, which
+    // is found by relaxing each point onto both surfaces).
     if (face->geometry() == nullptr) return uv;
     const surface& surf = face->geometry()->equation();
+    auto point_at = [](COEDGE* c, double t) {
+        const EDGE* e = c->edge();
+        if (e->geometry()->has_equation() && e->geometry()->equation().type() == intcurve_type) {
+            const intcurve& ic = static_cast<const intcurve&>(e->geometry()->equation());
+            // The coedge's parameter to the edge's, the edge's to the curve's.
+            const double on_edge = c->sense() == REVERSED ? -t : t;
+            const double on_curve = e->sense() == REVERSED ? -on_edge : on_edge;
+            position p;
+            bs3_curve_eval(ic.reversed() ? -on_curve : on_curve, ic.cur(), p);
+            return p;
+        }
+        return coedge_param_pos(c, t);
+    };
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         bool have_guess = false;
         par_pos guess;
@@ -243,7 +261,7 @@ par_box loops_parameter_box(FACE* face, const face_with_loops* as_it_was = nullp
             const bool curve = c->edge() != nullptr && c->edge()->geometry() != nullptr;
             const interval range = curve ? coedge_param_range(c) : interval();
             for (const double f : {0.0, 0.25, 0.5, 0.75}) {
-                const position p = curve && range.finite() ? coedge_param_pos(c, range.interpolate(f)) : coedge_start_pos(c);
+                const position p = curve && range.finite() ? point_at(c, range.interpolate(f)) : coedge_start_pos(c);
                 guess = surf.param(p, have_guess ? &guess : nullptr);
                 have_guess = true;
                 uv = uv | par_box(guess, guess);
@@ -274,16 +292,22 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
 using place_settled = std::function<bool(const position&)>;
 
 // The point (on the face's surface) against the face, or the face as it was when given.
-point_containment in_sampled_face(const position& p, FACE* face, const face_with_loops* as_it_was, const par_pos& uv) {
+// In closed form where the face's boundary allows (`form`, the face's or the face as it was;
+// result_check_face_forms.hxx).
+point_containment in_sampled_face(const position& p, FACE* face, const face_with_loops* as_it_was, const par_pos& uv,
+                                  const result_check::face_form& form) {
+    if (const std::optional<point_containment> in = form.in_face(p)) return *in;
     return as_it_was != nullptr ? point_in_face(p, *as_it_was, &uv) : point_in_face(p, face, nullptr, &uv);
 }
 
 // Up to `limit` points strictly inside the face (or the face as it was, when given), spread over
 // its parameter box, where its normal is defined: the places of the box first; the grid search
 // for an interior point only when none of them lies inside (its first candidates are places of
-// the box already). A place `settled` passes counts towards the limit and is not returned.
+// the box already). A place `settled` passes counts towards the limit and is not returned; so
+// does a place that is not inside the face and that `counted` passes (asked only of those).
 std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face,
-                                     const place_settled& settled = {}, const face_with_loops* as_it_was = nullptr) {
+                                     const place_settled& settled = {}, const face_with_loops* as_it_was = nullptr,
+                                     const place_settled& counted = {}) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
@@ -294,8 +318,10 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
             ++taken;
         }
     };
-    // The loops' box is found once for the places below and the interior point's search.
+    // The loops' box is found once for the places below and the interior point's search, and
+    // the face's boundary is gathered once for the places' tests.
     const par_box loops_box = loops_parameter_box(face, as_it_was);
+    std::optional<result_check::face_form> form;  // made when a place is first tested
     // The parameter box of the face's loops, or of its surface for a face without loops.
     auto take_places = [&](const par_box& range) {
         if (!range.finite()) return;
@@ -308,7 +334,9 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
                 ++taken;
                 continue;
             }
-            if (in_sampled_face(p, face, as_it_was, at) == point_inside) take(at);
+            if (!form) form.emplace(face, as_it_was != nullptr ? &as_it_was->loops : nullptr);
+            if (in_sampled_face(p, face, as_it_was, at, *form) == point_inside) take(at);
+            else if (counted && counted(p * t)) ++taken;
         }
     };
     // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
@@ -1043,18 +1071,23 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
 // Where a point lies against a face: on it, off it, or not told (the face's test failed).
 enum class face_hold { on, off, untold };
 
-// Whether the point (in the face's space) lies on the face (point_on_face), as the result's
-// boundary test asks of each face that bounds volume.
-face_hold face_holds(FACE* face, const position& local) {
+// Whether the point (in the face's space) lies on the face (point_on_face; in closed form where
+// the face's boundary allows), as the result's boundary test asks of each face that bounds volume.
+// The face's boundary may be given gathered already (`form`, of the face's own loops).
+face_hold face_holds(FACE* face, const position& local, const result_check::face_form* form = nullptr) {
     if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_on_face(local, face); }) != 0) return face_hold::untold;
+    if (catch_error([&] { where = form != nullptr ? form->on_face(local) : result_check::on_face(face, local); }) != 0)
+        return face_hold::untold;
     return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
 }
 
 // The result's boundary as the coverage test asks of it: whether a point (model space) lies on
-// one of its faces that bound volume, with a face already found not to hold the point passed
-// over (a face bounded by intersection curves is costly to test twice).
+// one of its faces that bound volume. The faces likeliest to hold it are asked first: the given
+// face (the input face's original, cut or not), then the faces on its surface (the pieces of a
+// face the Boolean cut share its surface), then the others. Whether some face holds the point
+// does not depend on the order, so the answer is the one a test of every face gives; a point a
+// right result holds is mostly found on the first face asked.
 class result_boundary {
 public:
     result_boundary(BODY* result, const std::vector<FACE*>& faces) {
@@ -1064,15 +1097,24 @@ public:
             if (f->sides() == SINGLE_SIDED && f->geometry() != nullptr) faces_.push_back(f);
     }
     position local(const position& point) const { return placed_ ? point * inverse_ : point; }
-    face_hold holds(const position& point, const FACE* passed_over = nullptr) const {
+    // A face found already not to hold the point (`passed_over`) is not asked again.
+    face_hold holds(const position& point, FACE* first = nullptr, const SURFACE* surface = nullptr,
+                    const FACE* passed_over = nullptr) const {
         const position p = local(point);
         bool untold = false;
-        for (FACE* f : faces_) {
-            if (f == passed_over) continue;
+        auto ask = [&](FACE* f) {
             const face_hold h = face_holds(f, p);
-            if (h == face_hold::on) return h;
             untold = untold || h == face_hold::untold;
-        }
+            return h == face_hold::on;
+        };
+        if (first == passed_over) first = nullptr;
+        if (first != nullptr && ask(first)) return face_hold::on;
+        auto asked = [&](const FACE* f) { return f == first || f == passed_over; };
+        if (surface != nullptr)
+            for (FACE* f : faces_)
+                if (!asked(f) && f->geometry() == surface && ask(f)) return face_hold::on;
+        for (FACE* f : faces_)
+            if (!asked(f) && (surface == nullptr || f->geometry() != surface) && ask(f)) return face_hold::on;
         return untold ? face_hold::untold : face_hold::off;
     }
 
@@ -1081,8 +1123,6 @@ private:
     transf inverse_;
     bool placed_ = false;
 };
-
-
 
 }  // namespace
 
@@ -1130,21 +1170,18 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
     for (const auto& [face, known] : input_faces) {
         if (face->sides() == DOUBLE_SIDED) continue;
         const std::optional<bool> from_blank = known != nullptr ? std::optional<bool>(known->from_blank) : std::nullopt;
-        // A face with the other input apart from it bounds the region everywhere or nowhere, as
-        // the classes of its sides tell; one the result holds unchanged is on its boundary.
-        const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
         // An input face the result holds unchanged is on its boundary everywhere.
         if (unchanged.contains(face)) continue;
+        // A face with the other input apart from it bounds the region everywhere or nowhere, as
+        // the classes of its sides tell.
+        const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
         if (apart) {
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
         }
         // The result's face that is this input face's original, cut or not, holds most of its
-        // places: one found on it lies on the result and is not tested against the input face
-        // (a face without loops, covering its surface, holds every place without a test).
-        // A face the test cannot tell about is asked again with the other faces.
-        FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
-        std::vector<position> off_holder;  // places the holder was found not to hold
+        // places that bound the region.
+        FACE* holder = known != nullptr ? holder_in_result(known->original) : nullptr;
         // A place outside the other input's box (grown beyond the side offset) is outside the
         // other input, sides and all: where a point of this face outside the other cannot bound
         // the region (an intersection; the tool's faces in a difference), it is settled untested.
@@ -1154,24 +1191,60 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // A face kept in place that gained loops holds its loops as they were (proved): a place of
         // the face as it was beyond the boxes of the loops it gained lies on it.
         const bool kept_with_loops = holder != nullptr && proved.gained.count(holder) != 0;
-        const place_settled on_holder = [&](const position& p) {
+        // Which is asked first of a place, the result's faces or the region, goes by their cost;
+        // the verdict is the same either way (a place that does not bound the region passes
+        // whether or not the result holds it, and one the result holds passes whether or not
+        // it bounds the region). Where the holder's edges are lines and circles its test is
+        // cheaper than the inputs' classification: it is asked first, and a place it holds is
+        // settled without a test against the input face. Where they are intersection curves or
+        // other fitted curves (each crossing found on the exact curve), the region is asked
+        // first, and the result's faces only for a place that bounds it.
+        // Found when a place first needs it (most places of a plate's faces settle untested).
+        int plain_holder = -1;
+        auto holder_first = [&] {
+            if (plain_holder < 0)
+                plain_holder = holder != nullptr && face->loop() != nullptr && result_check::plain_edges(holder) ? 1 : 0;
+            return plain_holder == 1;
+        };
+        std::vector<position> off_holder;  // places the holder was found not to hold
+        // The holder's boundary, gathered when a place first asks it.
+        std::optional<result_check::face_form> holder_form;
+        auto holder_holds = [&](const position& p) {
+            if (!holder_form) holder_form.emplace(holder);
+            return face_holds(holder, on_result.local(p), &*holder_form);
+        };
+        const place_settled settled = [&](const position& p) {
             if (outside_other_settles && !other_reach.contains(p)) return true;
-            if (holder == nullptr) return false;
             if (kept_with_loops && proved.beyond_gained_loops(holder, p, 2 * offset)) return true;
-            const face_hold h = face_holds(holder, on_result.local(p));
+            if (!holder_first()) return false;
+            const face_hold h = holder_holds(p);
             if (h == face_hold::off) off_holder.push_back(p);
             return h == face_hold::on;
         };
+        // With the region asked first, a place the holder holds is taken as a sample when it lies
+        // inside the input face, and counts as settled as before when it does not (on the input
+        // face's boundary): the holder is asked of those alone, so that the same places are
+        // tried as with the holder asked first (the surface's places and the grid search only
+        // where none of the box's places is taken or settled).
+        const place_settled held_outside = [&](const position& p) {
+            return holder != nullptr && face->loop() != nullptr && !holder_first() && holder_holds(p) == face_hold::on;
+        };
+        // The result's faces the input face's places can lie on are asked first: its original,
+        // then the faces on the original's surface.
+        const SURFACE* surface = known != nullptr && known->original != nullptr ? known->original->geometry() : nullptr;
         // A face kept in place that gained loops is sampled as it was.
-        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder, inputs.face_as_it_was(face))) {
-            // The result is asked first, and only whether the point lies on its faces: a point
-            // on its boundary passes whether or not it bounds the region, and so does one whose
-            // place a face's test cannot tell. The holder is not asked twice.
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, settled, inputs.face_as_it_was(face), held_outside)) {
+            // A place whose class or whose place on a face cannot be told passes, as before.
             const bool holder_off = std::any_of(off_holder.begin(), off_holder.end(), [&](const position& p) {
                 return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
             });
-            if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
-            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
+            if (holder_first()) {
+                if (on_result.holds(s.point, nullptr, surface, holder_off ? holder : nullptr) != face_hold::off) continue;
+                if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
+            } else {
+                if (!apart && !bounds_region(type, s, blank_query, tool_query, offset, from_blank)) continue;
+                if (on_result.holds(s.point, holder, surface) != face_hold::off) continue;
+            }
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
         }
