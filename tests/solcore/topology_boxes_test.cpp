@@ -123,6 +123,74 @@ TEST_F(TopologyBoxes, TorusFacesBoundedByRingsHoldTheirWholeBand) {
     }
 }
 
+// A ring round the cylinder of radius 2 about `axis` through the origin, `height` along it:
+// one whole circle, or two half-circle arcs between two vertices.
+LOOP* cylinder_ring(const unit_vector& axis, const vector& major, double height, REVBIT sense, bool two_arcs,
+                    LOOP* next = nullptr) {
+    const position centre = position(0, 0, 0) + height * vector(axis);
+    auto circle = [&] { return new ELLIPSE(centre, axis, major, 1.0); };
+    if (!two_arcs) {
+        VERTEX* v = new VERTEX(new APOINT(centre + major));
+        COEDGE* c = new COEDGE(new EDGE(v, v, circle()), sense, nullptr, nullptr);
+        c->set_next(c);
+        c->set_previous(c);
+        return new LOOP(c, next);
+    }
+    VERTEX* a = new VERTEX(new APOINT(centre + major));
+    VERTEX* b = new VERTEX(new APOINT(centre - major));
+    COEDGE* first = new COEDGE(new EDGE(a, b, circle()), sense, nullptr, nullptr);
+    COEDGE* second = new COEDGE(new EDGE(b, a, circle()), sense, nullptr, nullptr);
+    first->set_next(second);
+    second->set_next(first);
+    first->set_previous(second);
+    second->set_previous(first);
+    return new LOOP(first, next);
+}
+
+TEST_F(TopologyBoxes, CylinderFacesReachTheirEndsOnlyWhereTheirRingsDoNotCancel) {
+    // A tilted cylinder of radius 2: a band between rings at heights 1 and 4 is its boundary's
+    // box (the exact extremes of its two circles), whatever the rings' edges; one ring, or two
+    // turning the same way, leave the face running to an end of the cylinder, so its box is not
+    // bounded along the axis.
+    const unit_vector axis = normalise(vector(1, 2, 2));
+    const vector major = 2.0 * normalise(vector(2, -1, 0));
+    struct row {
+        const char* name;
+        REVBIT low, high;
+        bool with_high, two_arcs, bounded;
+    };
+    const row rows[] = {
+        {"band of circles", FORWARD, REVERSED, true, false, true},
+        {"band turned the other way", REVERSED, FORWARD, true, false, true},
+        {"band of half-circle arcs", FORWARD, REVERSED, true, true, true},
+        {"one ring", FORWARD, FORWARD, false, false, false},
+        {"one ring of arcs, reversed", REVERSED, REVERSED, false, true, false},
+        {"two rings turning alike", FORWARD, FORWARD, true, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LOOP* high = r.with_high ? cylinder_ring(axis, major, 4.0, r.high, r.two_arcs) : nullptr;
+        LOOP* loops = cylinder_ring(axis, major, 1.0, r.low, r.two_arcs, high);
+        FACE* face = keep(new FACE(loops, nullptr, new CONE(position(0, 0, 0), axis, major, 1.0, 0.0, 1.0)));
+        const box b = get_face_box(face);
+        ASSERT_FALSE(b.empty());
+        if (!r.bounded) {
+            EXPECT_FALSE(b.finite());
+            continue;
+        }
+        ASSERT_TRUE(b.finite());
+        for (int i = 0; i < 3; ++i) {
+            // A circle of radius 2 square to the axis reaches 2 sqrt(1 - a_i^2) either side of
+            // its centre along coordinate i.
+            const double reach = 2.0 * std::sqrt(1.0 - axis[i] * axis[i]);
+            const double low = std::min(1.0 * axis[i], 4.0 * axis[i]);
+            const double high = std::max(1.0 * axis[i], 4.0 * axis[i]);
+            EXPECT_NEAR(b.low()[i], low - reach, 3 * resabs) << i;
+            EXPECT_NEAR(b.high()[i], high + reach, 3 * resabs) << i;
+        }
+    }
+}
+
 TEST_F(TopologyBoxes, EntityBoxUsesTheBodyTransform) {
     hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/true);
     keep(box3.body);
