@@ -5,6 +5,7 @@
 #include "solcore/checks.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -101,6 +102,21 @@ bool seams_only(LOOP* loop, FACE* face) {
 // axis, or on an elliptical cylinder the angle of the stretched section, which turns as often).
 // Each loop's turns are rounded as face_rectangle rounds them. None when no loop gives samples
 // (the face is then the whole surface's).
+// The angle a circle square to the axis through `root` and centred on it turns round the axis
+// over the range (from its start to its end, anticlockwise about the axis positive); none for
+// other curves.
+std::optional<double> circle_sweep_about(const curve& cur, const interval& range, const position& root,
+                                         const unit_vector& axis) {
+    if (cur.type() != ellipse_type) return std::nullopt;
+    const ellipse& circle = static_cast<const ellipse&>(cur);
+    if (!circle.is_circle() || !range.finite()) return std::nullopt;
+    const double along = circle.normal() % axis;
+    const vector offset = circle.centre() - root;
+    if (1.0 - std::fabs(along) > 1e-12 || (offset - (offset % axis) * axis).len() > 1e-12 * circle.major_radius())
+        return std::nullopt;
+    return along > 0.0 ? range.length() : -range.length();
+}
+
 std::optional<double> cylinder_turns(FACE* face, const cone& cyl) {
     const unit_vector& axis = cyl.direction();
     const position& root = cyl.root_point();
@@ -119,9 +135,7 @@ std::optional<double> cylinder_turns(FACE* face, const cone& cyl) {
             const interval r = curve_range(e);
             const int n = cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge;
             const bool backwards = (c->sense() == REVERSED) != (e->sense() == REVERSED);
-            for (int i = 0; i <= n; ++i) {
-                const double f = static_cast<double>(i) / n;
-                const double t = backwards ? r.interpolate(1.0 - f) : r.interpolate(f);
+            auto step_to = [&](double t) {
                 const vector d = cur.eval_position(t) - root;
                 const vector radial = d - (d % axis) * axis;
                 // A sample on the axis keeps the angle of the one before, as the inversion does.
@@ -129,6 +143,20 @@ std::optional<double> cylinder_turns(FACE* face, const cone& cyl) {
                     angle += std::atan2((last * radial) % axis, last % radial);
                 if (radial.len_sq() > 0.0) last = radial;
                 ++samples;
+            };
+            // A circle about the axis (square to it, centred on it) turns round it by its range,
+            // the way its normal points along the axis: its ends alone are sampled.
+            if (const std::optional<double> sweep = circle_sweep_about(cur, r, root, axis)) {
+                step_to(backwards ? r.high() : r.low());
+                const vector d = cur.eval_position(backwards ? r.low() : r.high()) - root;
+                angle += backwards ? -*sweep : *sweep;
+                last = d - (d % axis) * axis;
+                ++samples;
+                continue;
+            }
+            for (int i = 0; i <= n; ++i) {
+                const double f = static_cast<double>(i) / n;
+                step_to(backwards ? r.interpolate(1.0 - f) : r.interpolate(f));
             }
         }
         if (samples < 2) continue;
