@@ -116,6 +116,43 @@ INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
                                            level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
                          [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
 
+// A round cylinder's band between two circles about its axis takes its term in closed form
+// however the cylinder is turned: a cylinder, a tube (its inner band faces the axis) and a
+// scaled cylinder on its side sum to their volumes up to rounding, about a root off the origin
+// (a band measured by quadrature would leave an error of a part in a million).
+struct cylinder_band_case {
+    const char* name;
+    double radius, hole, scale;
+    double expected;
+};
+
+class CylinderBandTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<cylinder_band_case> {};
+
+TEST_P(CylinderBandTerms, AreExactWhereverTheAxisPoints) {
+    const cylinder_band_case& c = GetParam();
+    ASSERT_TRUE(api_make_frustum(6, c.radius, c.radius, c.radius, blank).ok());
+    if (c.hole > 0) {
+        ASSERT_TRUE(api_make_frustum(10, c.hole, c.hole, c.hole, tool).ok());
+        ASSERT_TRUE(run(bool_subtract).ok());
+    }
+    if (c.scale != 1.0) api_apply_transf(blank, scale_transf(c.scale));
+    api_apply_transf(blank, rotate_transf(0.7, vector(1, 2, 3)));
+    api_apply_transf(blank, translate_transf(vector(0.5, -1, 2)));
+    const result_check::volume_sum sum = result_check::volume_by_faces(blank, position(1, 2, -3), 1e-6);
+    ASSERT_TRUE(sum.ok);
+    EXPECT_NEAR(sum.volume, c.expected, 1e-12 * c.expected);
+    EXPECT_LE(sum.error, 1e-10 * c.expected);
+    EXPECT_NEAR(sum.projected, 0.0, 1e-12 * c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solids, CylinderBandTerms,
+                         ::testing::Values(cylinder_band_case{"cylinder", 2, 0, 1.0, 24 * M_PI},
+                                           cylinder_band_case{"tube", 3, 1.5, 1.0, 40.5 * M_PI},
+                                           cylinder_band_case{"scaled_cylinder", 2, 0, 1.5, 24 * M_PI * 3.375}),
+                         [](const ::testing::TestParamInfo<cylinder_band_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Plane faces bounded by straights and whole ellipses, sphere faces bounded by whole circles
 // and torus bands between circles about the axis take their terms in closed form: summed, they give what the quadrature gives face by
 // face, for solids turned off level (an ellipse where a tilted drill leaves a block), moved,
