@@ -102,6 +102,32 @@ bool seams_only(LOOP* loop, FACE* face) {
 // axis, or on an elliptical cylinder the angle of the stretched section, which turns as often).
 // Each loop's turns are rounded as face_rectangle rounds them. None when no loop gives samples
 // (the face is then the whole surface's).
+// A coedge of a loop with a curve, as the face's boundary is sampled: its curve, the curve's
+// range over the edge, whether the coedge runs against the curve, and the intervals it is
+// sampled at (two on a straight, boundary_samples_per_curved_edge on other curves).
+struct boundary_piece {
+    const curve* cur;
+    interval range;
+    bool backwards;
+    int intervals;
+    // The curve parameter of sample i of 0..intervals, in the coedge's direction.
+    double at(int i) const {
+        const double f = static_cast<double>(i) / intervals;
+        return backwards ? range.interpolate(1.0 - f) : range.interpolate(f);
+    }
+};
+std::vector<boundary_piece> boundary_pieces(LOOP* loop) {
+    std::vector<boundary_piece> pieces;
+    for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
+        const curve& cur = e->geometry()->equation();
+        pieces.push_back({&cur, curve_range(e), (c->sense() == REVERSED) != (e->sense() == REVERSED),
+                          cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge});
+    }
+    return pieces;
+}
+
 // The angle a circle square to the axis through `root` and centred on it turns round the axis
 // over the range (from its start to its end, anticlockwise about the axis positive); none for
 // other curves.
@@ -128,13 +154,10 @@ std::optional<double> cylinder_turns(FACE* face, const cone& cyl) {
         int samples = 0;
         double angle = 0;
         vector last;
-        for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
-            EDGE* e = c->edge();
-            if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
-            const curve& cur = e->geometry()->equation();
-            const interval r = curve_range(e);
-            const int n = cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge;
-            const bool backwards = (c->sense() == REVERSED) != (e->sense() == REVERSED);
+        for (const boundary_piece& piece : boundary_pieces(loop)) {
+            const curve& cur = *piece.cur;
+            const interval& r = piece.range;
+            const bool backwards = piece.backwards;
             auto step_to = [&](double t) {
                 const vector d = cur.eval_position(t) - root;
                 const vector radial = d - (d % axis) * axis;
@@ -154,10 +177,7 @@ std::optional<double> cylinder_turns(FACE* face, const cone& cyl) {
                 ++samples;
                 continue;
             }
-            for (int i = 0; i <= n; ++i) {
-                const double f = static_cast<double>(i) / n;
-                step_to(backwards ? r.interpolate(1.0 - f) : r.interpolate(f));
-            }
+            for (int i = 0; i <= piece.intervals; ++i) step_to(piece.at(i));
         }
         if (samples < 2) continue;
         any = true;
@@ -182,17 +202,9 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
         std::vector<par_pos> samples;
         bool have_guess = false;
         par_pos guess;
-        for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
-            EDGE* e = c->edge();
-            if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
-            const curve& cur = e->geometry()->equation();
-            const interval r = curve_range(e);
-            const int n = cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge;
-            const bool backwards = (c->sense() == REVERSED) != (e->sense() == REVERSED);
-            for (int i = 0; i <= n; ++i) {
-                const double f = static_cast<double>(i) / n;
-                const double t = backwards ? r.interpolate(1.0 - f) : r.interpolate(f);
-                const par_pos uv = s.param(cur.eval_position(t), have_guess ? &guess : nullptr);
+        for (const boundary_piece& piece : boundary_pieces(loop)) {
+            for (int i = 0; i <= piece.intervals; ++i) {
+                const par_pos uv = s.param(piece.cur->eval_position(piece.at(i)), have_guess ? &guess : nullptr);
                 if (i >= 2) {
                     // The middle one of the last three samples of this edge against their chord.
                     const par_pos& a = samples[samples.size() - 2];
