@@ -718,11 +718,17 @@ bool loops_apart(FACE* f, const box& tool_box, double offset) {
     if (f->geometry() == nullptr || !f->geometry()->has_equation() || f->geometry()->equation().type() != plane_type)
         return false;
     if (f->loop() == nullptr || !get_face_box(f).finite()) return false;
+    // Each loop is followed by its links as loop_coedges follows it (up to a million coedges),
+    // without gathering it: a plate's top holds a loop for every hole.
     for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-        const std::vector<COEDGE*> coedges = result_check::loop_coedges(l);
-        if (coedges.empty()) return false;
-        for (COEDGE* c : coedges)
+        COEDGE* first = l->start();
+        if (first == nullptr) return false;
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
             if (c->edge() == nullptr || !result_check::apart(get_edge_box(c->edge()), tool_box, offset)) return false;
+            c = c->next();
+            if (c == first) break;
+        }
     }
     return true;
 }

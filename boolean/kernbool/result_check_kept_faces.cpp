@@ -845,12 +845,63 @@ std::optional<face_volume_term> torus_band_closed_term(FACE* face, const transf*
     return term;
 }
 
+// The term of a round cylinder's band between two circles about its axis, in closed form. With
+// a the axis, rho the radius and L the band's length along a, the outward normal's z part is
+// sigma (cos v e1_z + sin v e2_z) (sigma +1 where it points away from the axis); the height
+// above the root's plane is linear in the point, so over whole turns only its radial part times
+// the normal's survives: sigma pi rho^2 (1 - a_z^2) L, and the projected area is zero. A loop
+// running anticlockwise about a has the face on its sigma a side, so the band runs from the
+// loop whose face side points up a to the one whose side points down it, above it. None for
+// other faces (a face beyond both circles runs to the cylinder's ends), and under a transform
+// that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> cylinder_band_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != cone_type || face->loop() == nullptr || face->loop()->next() == nullptr ||
+        face->loop()->next()->next() != nullptr)
+        return std::nullopt;
+    const cone& cyl = static_cast<const cone&>(s);
+    if (!cyl.cylinder() || std::fabs(cyl.radius_ratio() - 1.0) > 1e-12) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const position base = cyl.root_point() * t;
+    vector a = vector(cyl.direction()) * t;
+    a = a / a.len();
+    const double rho = (cyl.major_axis() * t).len();
+    if (!(rho > 0.0)) return std::nullopt;
+    const double sigma = (cyl.hollow() ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const double near = 10.0 * resabs;
+    double low = 0.0, high = 0.0;
+    bool have_low = false, have_high = false;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        const std::optional<circle_loop> circle = whole_circle(loop, t);
+        if (!circle || (circle->axis * a).len() > 1e-9) return std::nullopt;
+        const vector offset = circle->centre - base;
+        const double along = offset % a;
+        if ((offset - along * a).len() > near || std::fabs(circle->radius - rho) > near) return std::nullopt;
+        // The face lies up the axis from this loop (the band's low end) or down it (its high end).
+        const bool up = sigma * (circle->axis % a) > 0.0;
+        bool& have = up ? have_low : have_high;
+        if (have) return std::nullopt;  // both loops bound the band on one side
+        (up ? low : high) = along;
+        have = true;
+    }
+    if (!have_low || !have_high || !(high > low)) return std::nullopt;
+    const double length = high - low, pi = std::numbers::pi;
+    const double height = std::fabs(base.z() - root.z()) + std::fabs(low) + std::fabs(high) + rho;
+    face_volume_term term;
+    term.volume = sigma * pi * rho * rho * (1.0 - a.z() * a.z()) * length;
+    term.error = closed_form_rounding * 2.0 * pi * rho * length * (rho + height);
+    term.projected = 0.0;
+    term.projected_error = closed_form_rounding * 2.0 * pi * rho * length;
+    return term;
+}
+
 // The face's term in closed form, where one of the forms above applies: exact up to rounding,
 // so kept whatever accuracy is asked later.
 std::optional<face_volume_term> closed_form_term(FACE* face, const transf* t, const position& root) {
     if (std::optional<face_volume_term> term = closed_surface_term(face, t)) return term;
     if (std::optional<face_volume_term> term = level_face_term(face, t, root)) return term;
     if (std::optional<face_volume_term> term = torus_band_closed_term(face, t, root)) return term;
+    if (std::optional<face_volume_term> term = cylinder_band_closed_term(face, t, root)) return term;
     if (std::optional<face_volume_term> term = sphere_face_closed_term(face, t, root)) return term;
     return plane_face_closed_term(face, t, root, /*only=*/nullptr);
 }

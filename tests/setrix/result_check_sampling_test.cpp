@@ -116,6 +116,72 @@ INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
                                            level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
                          [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
 
+// A round cylinder's band between two circles about its axis takes its term in closed form
+// however the cylinder is turned: a cylinder, a tube (its inner band faces the axis) and a
+// scaled cylinder on its side sum to their volumes up to rounding, about a root off the origin
+// (a band measured by quadrature would leave an error of a part in a million).
+struct cylinder_band_case {
+    const char* name;
+    double radius, hole, scale;
+    double expected;
+};
+
+class CylinderBandTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<cylinder_band_case> {};
+
+TEST_P(CylinderBandTerms, AreExactWhereverTheAxisPoints) {
+    const cylinder_band_case& c = GetParam();
+    ASSERT_TRUE(api_make_frustum(6, c.radius, c.radius, c.radius, blank).ok());
+    if (c.hole > 0) {
+        ASSERT_TRUE(api_make_frustum(10, c.hole, c.hole, c.hole, tool).ok());
+        ASSERT_TRUE(run(bool_subtract).ok());
+    }
+    if (c.scale != 1.0) api_apply_transf(blank, scale_transf(c.scale));
+    api_apply_transf(blank, rotate_transf(0.7, vector(1, 2, 3)));
+    api_apply_transf(blank, translate_transf(vector(0.5, -1, 2)));
+    const result_check::volume_sum sum = result_check::volume_by_faces(blank, position(1, 2, -3), 1e-6);
+    ASSERT_TRUE(sum.ok);
+    EXPECT_NEAR(sum.volume, c.expected, 1e-12 * c.expected);
+    EXPECT_LE(sum.error, 1e-10 * c.expected);
+    EXPECT_NEAR(sum.projected, 0.0, 1e-12 * c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solids, CylinderBandTerms,
+                         ::testing::Values(cylinder_band_case{"cylinder", 2, 0, 1.0, 24 * M_PI},
+                                           cylinder_band_case{"tube", 3, 1.5, 1.0, 40.5 * M_PI},
+                                           cylinder_band_case{"scaled_cylinder", 2, 0, 1.5, 24 * M_PI * 3.375}),
+                         [](const ::testing::TestParamInfo<cylinder_band_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A cylinder face between two circles whose sides point away from each other runs from each to
+// an end of the cylinder: it is no band. The closed form takes a band only when the lower
+// circle's side points up the axis and the upper one's down it, so such a face is left to the
+// quadrature, which reads its boundary as the band's run the other way: the band's term with
+// the other sign, not the band's.
+class CylinderFaceTerms : public boolean_pair_fixture {};
+
+TEST_F(CylinderFaceTerms, AFaceBeyondBothItsCirclesIsNotMeasuredAsTheBand) {
+    using namespace test_models;
+    auto side = [](REVBIT low_sense, REVBIT high_sense) {
+        LOOP* loops = new LOOP(self_linked(circle_edge(position(0, 0, -3), unit_vector(0, 0, -1), 2), low_sense),
+                               new LOOP(self_linked(circle_edge(position(0, 0, 3), unit_vector(0, 0, 1), 2), high_sense),
+                                        nullptr));
+        BODY* b = body_of(new FACE(loops, nullptr, new CONE(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0)),
+                                   FORWARD));
+        api_apply_transf(b, rotate_transf(0.7, vector(1, 0, 0)));
+        return b;
+    };
+    blank = side(REVERSED, REVERSED);  // the band between the circles
+    tool = side(FORWARD, FORWARD);     // beyond both
+    const result_check::volume_sum band = result_check::volume_by_faces(blank, position(0, 0, 0), 1e-6);
+    ASSERT_TRUE(band.ok);
+    const double a_z = std::cos(0.7);
+    EXPECT_NEAR(band.volume, M_PI * 4 * (1 - a_z * a_z) * 6, 1e-12 * band.volume);
+    const result_check::volume_sum beyond = result_check::volume_by_faces(tool, position(0, 0, 0), 1e-6);
+    ASSERT_TRUE(beyond.ok);
+    EXPECT_NEAR(beyond.volume, -band.volume, 1e-9 * band.volume);
+}
+
 // Plane faces bounded by straights and whole ellipses, sphere faces bounded by whole circles
 // and torus bands between circles about the axis take their terms in closed form: summed, they give what the quadrature gives face by
 // face, for solids turned off level (an ellipse where a tilted drill leaves a block), moved,

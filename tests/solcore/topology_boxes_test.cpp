@@ -123,6 +123,97 @@ TEST_F(TopologyBoxes, TorusFacesBoundedByRingsHoldTheirWholeBand) {
     }
 }
 
+// A ring round the cylinder of radius 2 about `axis` through the origin, `height` along it:
+// one whole circle, or two half-circle arcs between two vertices; `tilted`, the section of the
+// cylinder by a plane turned by 40 degrees about the minor axis (an ellipse).
+LOOP* cylinder_ring(const unit_vector& axis, const vector& major, double height, REVBIT sense, bool two_arcs,
+                    LOOP* next = nullptr, bool tilted = false) {
+    const position centre = position(0, 0, 0) + height * vector(axis);
+    const double tilt = tilted ? 40.0 * std::numbers::pi / 180.0 : 0.0;
+    const vector along_major = std::cos(tilt) * vector(normalise(major)) + std::sin(tilt) * vector(axis);
+    const unit_vector normal = normalise(vector(axis) * std::cos(tilt) - std::sin(tilt) * vector(normalise(major)));
+    const vector section_major = (major.len() / std::cos(tilt)) * along_major;
+    const vector major_end = section_major;
+    auto circle = [&] { return new ELLIPSE(centre, normal, section_major, std::cos(tilt)); };
+    if (!two_arcs) {
+        VERTEX* v = new VERTEX(new APOINT(centre + major_end));
+        COEDGE* c = new COEDGE(new EDGE(v, v, circle()), sense, nullptr, nullptr);
+        c->set_next(c);
+        c->set_previous(c);
+        return new LOOP(c, next);
+    }
+    VERTEX* a = new VERTEX(new APOINT(centre + major_end));
+    VERTEX* b = new VERTEX(new APOINT(centre - major_end));
+    COEDGE* first = new COEDGE(new EDGE(a, b, circle()), sense, nullptr, nullptr);
+    COEDGE* second = new COEDGE(new EDGE(b, a, circle()), sense, nullptr, nullptr);
+    first->set_next(second);
+    second->set_next(first);
+    first->set_previous(second);
+    second->set_previous(first);
+    return new LOOP(first, next);
+}
+
+TEST_F(TopologyBoxes, CylinderFacesReachTheirEndsOnlyWhereTheirRingsDoNotCancel) {
+    // A tilted cylinder of radius 2: a band between rings at heights 1 and 4 is its boundary's
+    // box (the exact extremes of its two circles), whatever the rings' edges; one ring, or two
+    // turning the same way, leave the face running to an end of the cylinder, so its box is not
+    // bounded along the axis. Circles about the axis turn by their ranges; the oblique sections
+    // (ellipses) are followed by samples.
+    const unit_vector axis = normalise(vector(1, 2, 2));
+    const vector major = 2.0 * normalise(vector(2, -1, 0));
+    struct row {
+        const char* name;
+        REVBIT low, high;
+        bool with_high, two_arcs, bounded, tilted;
+    };
+    const row rows[] = {
+        {"band of circles", FORWARD, REVERSED, true, false, true, false},
+        {"band turned the other way", REVERSED, FORWARD, true, false, true, false},
+        {"band of half-circle arcs", FORWARD, REVERSED, true, true, true, false},
+        {"one ring", FORWARD, FORWARD, false, false, false, false},
+        {"one ring of arcs, reversed", REVERSED, REVERSED, false, true, false, false},
+        {"two rings turning alike", FORWARD, FORWARD, true, false, false, false},
+        {"band with an oblique section", FORWARD, REVERSED, true, false, true, true},
+        {"band with an oblique section of arcs", REVERSED, FORWARD, true, true, true, true},
+        {"one oblique section", FORWARD, FORWARD, false, false, false, true},
+        {"an oblique section and a circle turning alike", REVERSED, REVERSED, true, true, false, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LOOP* high = r.with_high ? cylinder_ring(axis, major, 4.0, r.high, r.two_arcs) : nullptr;
+        LOOP* loops = cylinder_ring(axis, major, 1.0, r.low, r.two_arcs, high, r.tilted);
+        FACE* face = keep(new FACE(loops, nullptr, new CONE(position(0, 0, 0), axis, major, 1.0, 0.0, 1.0)));
+        const box b = get_face_box(face);
+        ASSERT_FALSE(b.empty());
+        if (!r.bounded) {
+            EXPECT_FALSE(b.finite());
+            continue;
+        }
+        ASSERT_TRUE(b.finite());
+        if (r.tilted) {
+            // The section lies on the cylinder and its box holds it, and the band's box holds
+            // the upper circle.
+            const ELLIPSE* section = static_cast<const ELLIPSE*>(loops->start()->edge()->geometry());
+            for (int k = 0; k < 64; ++k) {
+                const position p = section->equation().eval_position(2.0 * std::numbers::pi * k / 64);
+                const vector d = p - position(0, 0, 0);
+                EXPECT_NEAR((d - (d % axis) * axis).len(), 2.0, 1e-9);
+                EXPECT_TRUE(b.contains(p, resabs)) << k;
+            }
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) {
+            // A circle of radius 2 square to the axis reaches 2 sqrt(1 - a_i^2) either side of
+            // its centre along coordinate i.
+            const double reach = 2.0 * std::sqrt(1.0 - axis[i] * axis[i]);
+            const double low = std::min(1.0 * axis[i], 4.0 * axis[i]);
+            const double high = std::max(1.0 * axis[i], 4.0 * axis[i]);
+            EXPECT_NEAR(b.low()[i], low - reach, 3 * resabs) << i;
+            EXPECT_NEAR(b.high()[i], high + reach, 3 * resabs) << i;
+        }
+    }
+}
+
 TEST_F(TopologyBoxes, EntityBoxUsesTheBodyTransform) {
     hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/true);
     keep(box3.body);

@@ -52,12 +52,62 @@ void add_geometry(Geometry* g, ENTITY_LIST& geometry, std::vector<Geometry*>* ki
     if (kind != nullptr) kind->push_back(g);
 }
 
+// Whether the entity is a body without wires or subshells, whose topology one walk down its
+// lumps, shells, faces, loops and coedges reaches.
+bool plain_body(ENTITY* root) {
+    if (!is_BODY(root)) return false;
+    BODY* body = static_cast<BODY*>(root);
+    if (body->wire() != nullptr) return false;
+    for (LUMP* l : solcore_topology::lumps_of(body))
+        for (SHELL* s : solcore_topology::shells_of(l))
+            if (s->wire() != nullptr || s->subshell() != nullptr) return false;
+    return true;
+}
+
+// The topology below a plain body in the get_ collections' order, by one walk: its lumps, its
+// shells, its faces, their loops, their coedges, the coedges' edges as first met, and their
+// ends (start, then end) as first met.
+void add_below_plain(BODY* body, ENTITY_LIST& all) {
+    const std::vector<LUMP*> lumps = solcore_topology::lumps_of(body);
+    std::vector<SHELL*> shells;
+    for (LUMP* l : lumps) {
+        all.add(l);
+        for (SHELL* s : solcore_topology::shells_of(l)) shells.push_back(s);
+    }
+    std::vector<FACE*> faces;
+    for (SHELL* s : shells) {
+        all.add(s);
+        for (FACE* f : solcore_topology::faces_from(s->face())) faces.push_back(f);
+    }
+    std::vector<LOOP*> loops;
+    for (FACE* f : faces) {
+        all.add(f);
+        for (LOOP* l : solcore_topology::loops_of(f)) loops.push_back(l);
+    }
+    std::vector<COEDGE*> coedges;
+    for (LOOP* l : loops) {
+        all.add(l);
+        for (COEDGE* c : solcore_topology::next_ring(l->start())) coedges.push_back(c);
+    }
+    for (COEDGE* c : coedges) all.add(c);
+    for (COEDGE* c : coedges)
+        if (c->edge() != nullptr) all.add(c->edge());
+    for (COEDGE* c : coedges) {
+        all.add(c->start());
+        all.add(c->end());
+    }
+}
+
 reached_entities reach(ENTITY* root) {
     reached_entities r;
     r.all.add(root);
-    for (auto get : {get_lumps, get_shells, get_subshells, get_wires, get_faces, get_loops,
-                     get_coedges, get_edges, get_vertices})
-        add_below(root, get, r.all);
+    if (plain_body(root)) {
+        add_below_plain(static_cast<BODY*>(root), r.all);
+    } else {
+        for (auto get : {get_lumps, get_shells, get_subshells, get_wires, get_faces, get_loops,
+                         get_coedges, get_edges, get_vertices})
+            add_below(root, get, r.all);
+    }
     // The geometry in its groups: surfaces, pcurves, curves, points.
     ENTITY_LIST geometry;
     for (int i = 0; i < r.all.count(); ++i)

@@ -5,6 +5,7 @@
 #include "solcore/checks.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -71,6 +74,11 @@ struct parameter_rectangle {
 // side of the parameter rectangle) and bounds no part of the parameter plane. On a surface
 // closed without being periodic both uses invert to the same side, so sampling them would
 // shrink the rectangle to a strip along the seam.
+// The partner ring is walked by its links, without gathering it: the walk stops where it comes
+// back to the coedge, at a null link, or after more partners than any edge has (a damaged ring
+// that never comes back, whose coedges are then met again, which changes nothing here).
+constexpr int longest_partner_walk = 1024;
+
 bool seams_only(LOOP* loop, FACE* face) {
     bool any_curve = false;
     for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
@@ -78,11 +86,105 @@ bool seams_only(LOOP* loop, FACE* face) {
         if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
         any_curve = true;
         bool used_twice = false;
-        for (COEDGE* other : solcore_topology::partner_ring(c))
-            if (other != c && other->loop() != nullptr && other->loop()->face() == face) used_twice = true;
+        int steps = 0;
+        for (COEDGE* other = c->partner(); other != nullptr && other != c && !used_twice && steps < longest_partner_walk;
+             other = other->partner(), ++steps)
+            if (other->loop() != nullptr && other->loop()->face() == face) used_twice = true;
         if (!used_twice) return false;
     }
     return any_curve;
+}
+
+// The net turns round a cylinder's axis of the face's loops that bound it (not seams alone),
+// found from the same boundary samples face_rectangle inverts onto the surface: each step
+// between two samples turns by the angle their chord subtends at the axis, which is the step
+// of v that the inversion, guessed from the sample before, takes (v is the angle round the
+// axis, or on an elliptical cylinder the angle of the stretched section, which turns as often).
+// Each loop's turns are rounded as face_rectangle rounds them. None when no loop gives samples
+// (the face is then the whole surface's).
+// A coedge of a loop with a curve, as the face's boundary is sampled: its curve, the curve's
+// range over the edge, whether the coedge runs against the curve, and the intervals it is
+// sampled at (two on a straight, boundary_samples_per_curved_edge on other curves).
+struct boundary_piece {
+    const curve* cur;
+    interval range;
+    bool backwards;
+    int intervals;
+    // The curve parameter of sample i of 0..intervals, in the coedge's direction.
+    double at(int i) const {
+        const double f = static_cast<double>(i) / intervals;
+        return backwards ? range.interpolate(1.0 - f) : range.interpolate(f);
+    }
+};
+std::vector<boundary_piece> boundary_pieces(LOOP* loop) {
+    std::vector<boundary_piece> pieces;
+    for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
+        const curve& cur = e->geometry()->equation();
+        pieces.push_back({&cur, curve_range(e), (c->sense() == REVERSED) != (e->sense() == REVERSED),
+                          cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge});
+    }
+    return pieces;
+}
+
+// The angle a circle square to the axis through `root` and centred on it turns round the axis
+// over the range (from its start to its end, anticlockwise about the axis positive); none for
+// other curves.
+std::optional<double> circle_sweep_about(const curve& cur, const interval& range, const position& root,
+                                         const unit_vector& axis) {
+    if (cur.type() != ellipse_type) return std::nullopt;
+    const ellipse& circle = static_cast<const ellipse&>(cur);
+    if (!circle.is_circle() || !range.finite()) return std::nullopt;
+    const double along = circle.normal() % axis;
+    const vector offset = circle.centre() - root;
+    if (1.0 - std::fabs(along) > 1e-12 || (offset - (offset % axis) * axis).len() > 1e-12 * circle.major_radius())
+        return std::nullopt;
+    return along > 0.0 ? range.length() : -range.length();
+}
+
+std::optional<double> cylinder_turns(FACE* face, const cone& cyl) {
+    const unit_vector& axis = cyl.direction();
+    const position& root = cyl.root_point();
+    const double period = 2.0 * std::numbers::pi;
+    double turns = 0;
+    bool any = false;
+    for (LOOP* loop : solcore_topology::loops_of(face)) {
+        if (seams_only(loop, face)) continue;
+        int samples = 0;
+        double angle = 0;
+        vector last;
+        for (const boundary_piece& piece : boundary_pieces(loop)) {
+            const curve& cur = *piece.cur;
+            const interval& r = piece.range;
+            const bool backwards = piece.backwards;
+            auto step_to = [&](double t) {
+                const vector d = cur.eval_position(t) - root;
+                const vector radial = d - (d % axis) * axis;
+                // A sample on the axis keeps the angle of the one before, as the inversion does.
+                if (samples > 0 && radial.len_sq() > 0.0 && last.len_sq() > 0.0)
+                    angle += std::atan2((last * radial) % axis, last % radial);
+                if (radial.len_sq() > 0.0) last = radial;
+                ++samples;
+            };
+            // A circle about the axis (square to it, centred on it) turns round it by its range,
+            // the way its normal points along the axis: its ends alone are sampled.
+            if (const std::optional<double> sweep = circle_sweep_about(cur, r, root, axis)) {
+                step_to(backwards ? r.high() : r.low());
+                const vector d = cur.eval_position(backwards ? r.low() : r.high()) - root;
+                angle += backwards ? -*sweep : *sweep;
+                last = d - (d % axis) * axis;
+                ++samples;
+                continue;
+            }
+            for (int i = 0; i <= piece.intervals; ++i) step_to(piece.at(i));
+        }
+        if (samples < 2) continue;
+        any = true;
+        turns += std::round(angle / period);
+    }
+    if (!any) return std::nullopt;
+    return turns;
 }
 
 parameter_rectangle face_rectangle(FACE* face, const surface& s) {
@@ -100,17 +202,9 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
         std::vector<par_pos> samples;
         bool have_guess = false;
         par_pos guess;
-        for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
-            EDGE* e = c->edge();
-            if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
-            const curve& cur = e->geometry()->equation();
-            const interval r = curve_range(e);
-            const int n = cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge;
-            const bool backwards = (c->sense() == REVERSED) != (e->sense() == REVERSED);
-            for (int i = 0; i <= n; ++i) {
-                const double f = static_cast<double>(i) / n;
-                const double t = backwards ? r.interpolate(1.0 - f) : r.interpolate(f);
-                const par_pos uv = s.param(cur.eval_position(t), have_guess ? &guess : nullptr);
+        for (const boundary_piece& piece : boundary_pieces(loop)) {
+            for (int i = 0; i <= piece.intervals; ++i) {
+                const par_pos uv = s.param(piece.cur->eval_position(piece.at(i)), have_guess ? &guess : nullptr);
                 if (i >= 2) {
                     // The middle one of the last three samples of this edge against their chord.
                     const par_pos& a = samples[samples.size() - 2];
@@ -220,6 +314,13 @@ box face_box_now(FACE* face, const transf* t) {
     // (inverted from samples of every edge) is not needed, and a plate with many holes would
     // pay for every hole.
     if (s.type() == plane_type && has_curved_boundary(face)) return b;
+    // A cylinder face whose loops do not turn round its axis on balance reaches neither end of
+    // it: its extremes lie on its boundary, whatever the loops' parameter rectangle, so the
+    // boundary is not inverted onto the surface for that rectangle.
+    if (s.type() == cone_type && static_cast<const cone&>(s).cylinder()) {
+        const std::optional<double> turns = cylinder_turns(face, static_cast<const cone&>(s));
+        if (turns && *turns == 0.0) return b;
+    }
     const parameter_rectangle rect = face_rectangle(face, s);
     if (rect.whole) return b | s.bound(s.param_range(), t, /*tight=*/true).enlarged(resabs);
     if (s.type() == plane_type) return b;
