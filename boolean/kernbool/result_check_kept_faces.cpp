@@ -199,6 +199,18 @@ const face_fingerprint& fingerprint_scope::of(FACE* face, const transf* t) {
     return known_.emplace(face, fingerprint_of(face, t)).first->second;
 }
 
+std::shared_ptr<const board_changes> fingerprint_scope::changes() {
+    if (!changes_read_) {
+        changes_ = board_changes::read();
+        changes_read_ = true;
+    }
+    return changes_;
+}
+
+std::shared_ptr<const board_changes> scoped_board_changes() {
+    return innermost_scope != nullptr ? innermost_scope->changes() : board_changes::read();
+}
+
 face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t) {
     return innermost_scope != nullptr ? innermost_scope->of(face, t) : fingerprint_of(face, t);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -54,9 +55,13 @@ public:
     fingerprint_scope(const fingerprint_scope&) = delete;
     fingerprint_scope& operator=(const fingerprint_scope&) = delete;
     const face_fingerprint& of(FACE* face, const transf* t);
+    // What the open bulletin board changed, read once in the scope (board_changes::read).
+    std::shared_ptr<const board_changes> changes();
 
 private:
     std::unordered_map<const FACE*, face_fingerprint> known_;
+    std::shared_ptr<const board_changes> changes_;
+    bool changes_read_ = false;
     fingerprint_scope* outer_;
 };
 // The face's fingerprint, through the innermost scope when one lives.
