@@ -199,18 +199,6 @@ const face_fingerprint& fingerprint_scope::of(FACE* face, const transf* t) {
     return known_.emplace(face, fingerprint_of(face, t)).first->second;
 }
 
-std::shared_ptr<const board_changes> fingerprint_scope::changes() {
-    if (!changes_read_) {
-        changes_ = board_changes::read();
-        changes_read_ = true;
-    }
-    return changes_;
-}
-
-std::shared_ptr<const board_changes> scoped_board_changes() {
-    return innermost_scope != nullptr ? innermost_scope->changes() : board_changes::read();
-}
-
 face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t) {
     return innermost_scope != nullptr ? innermost_scope->of(face, t) : fingerprint_of(face, t);
 }
@@ -314,6 +302,7 @@ kept_faces::kept_faces(const input_faces_as_they_were& tool, const input_faces_a
 }
 
 void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank) {
+    faces_.reserve(tool.faces.size() + blank.faces.size());
     for (const bool from_blank : {false, true}) {
         const input_faces_as_they_were& in = from_blank ? blank : tool;
         const std::vector<FACE*>& originals = in.faces;
@@ -355,7 +344,11 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
     }
     tool_box_ = tool.bounds;
     blank_box_ = blank.bounds;
-    for (std::size_t i = 0; i < faces_.size(); ++i) by_original_.emplace(faces_[i].original, i);
+    // The originals sorted by address, looked up by halving: one array, where a node for each
+    // face (a hash map's) cost more than the faces' records on a plate of many holes.
+    by_original_.reserve(faces_.size());
+    for (std::size_t i = 0; i < faces_.size(); ++i) by_original_.emplace_back(faces_[i].original, i);
+    std::sort(by_original_.begin(), by_original_.end());
     known_ = true;
 }
 
@@ -370,8 +363,9 @@ void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank) {
 
 const input_face* kept_faces::unchanged_input_face(FACE* result_face, const transf* t) const {
     if (!known_) return nullptr;
-    const auto it = by_original_.find(result_face);
-    if (it == by_original_.end()) return nullptr;
+    const auto it = std::lower_bound(by_original_.begin(), by_original_.end(),
+                                     std::pair<const FACE*, std::size_t>(result_face, 0));
+    if (it == by_original_.end() || it->first != result_face) return nullptr;
     const input_face& f = faces_[it->second];
     if (f.in_place != nullptr) return f.in_place->unchanged() ? &f : nullptr;
     // A face with another count of loops or coedges (a face cut by a new hole) has another

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "result_check_faces_in_place.hxx"
@@ -55,13 +55,9 @@ public:
     fingerprint_scope(const fingerprint_scope&) = delete;
     fingerprint_scope& operator=(const fingerprint_scope&) = delete;
     const face_fingerprint& of(FACE* face, const transf* t);
-    // What the open bulletin board changed, read once in the scope (board_changes::read).
-    std::shared_ptr<const board_changes> changes();
 
 private:
     std::unordered_map<const FACE*, face_fingerprint> known_;
-    std::shared_ptr<const board_changes> changes_;
-    bool changes_read_ = false;
     fingerprint_scope* outer_;
 };
 // The face's fingerprint, through the innermost scope when one lives.
@@ -121,7 +117,7 @@ private:
     void record_coedges(FACE* face, const transf* t, bool from_blank);
     bool known_ = false;
     std::vector<input_face> faces_;
-    std::unordered_map<const FACE*, std::size_t> by_original_;
+    std::vector<std::pair<const FACE*, std::size_t>> by_original_;  // sorted by the face's address
     // The coedge's sense, parameter range, vertices and middle (see coedge_values), held in
     // place: one is kept for every coedge of both inputs.
     struct coedge_shape {

@@ -23,10 +23,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -38,15 +36,6 @@ BODY* cylinder_through(double radius, const vector& at) {
     api_apply_transf(b, translate_transf(at));
     return b;
 }
-
-// A bulletin board held open around a test's changes (as a public function holds one round the
-// Boolean and its check), closed as a success.
-struct open_board {
-    open_board() { api_bb_begin(1); }
-    ~open_board() { api_bb_end(outcome(), 1); }
-    open_board(const open_board&) = delete;
-    open_board& operator=(const open_board&) = delete;
-};
 
 // A block 20 x 20 x 10 with a bore of radius 2 off its middle: its four sides and the bore lie
 // apart from a drill of radius 1 through the middle, and its top and bottom are reached by the
@@ -195,31 +184,23 @@ struct in_place_change {
 
 void PrintTo(const in_place_change& c, std::ostream* os) { *os << c.name; }
 
-// Each is made outside any bulletin board (the faces recorded in full) and inside one (the faces
-// recorded by the board, which finds the change among its bulletins).
-class InPlaceChanges : public FacesKeptInPlace,
-                       public ::testing::WithParamInterface<std::tuple<in_place_change, bool>> {};
+class InPlaceChanges : public FacesKeptInPlace, public ::testing::WithParamInterface<in_place_change> {};
 
 TEST_P(InPlaceChanges, AreRefused) {
-    const auto& [change, in_a_board] = GetParam();
-    std::optional<open_board> board;
-    if (in_a_board) board.emplace();
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
-    std::optional<boolean_input_copies> copies(std::in_place, tool, blank, inputs, bool_subtract);
-    ASSERT_TRUE(copies->partial());
-    for (const result_check::face_structure& s : copies->in_place()) EXPECT_EQ(s.by_board(), in_a_board);
+    const boolean_input_copies copies(tool, blank, inputs, bool_subtract);
+    ASSERT_TRUE(copies.partial());
     ASSERT_TRUE(run(bool_subtract).ok());
-    ASSERT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), "no error");
-    FACE* side = copies->in_place().front().face();
-    change.change(blank, side);
-    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), missing);
-    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, *copies); }), missing);
-    copies.reset();
+    ASSERT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    FACE* side = copies.in_place().front().face();
+    GetParam().change(blank, side);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), missing);
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, InPlaceChanges,
-    ::testing::Combine(::testing::Values(
+    ::testing::Values(
         in_place_change{"Lost", [](BODY*, FACE* side) { kf(side, 0); }},
         in_place_change{"Turned", [](BODY*, FACE* side) { side->set_sense(side->sense() == FORWARD ? REVERSED : FORWARD); }},
         in_place_change{"VertexMoved",
@@ -231,129 +212,30 @@ INSTANTIATE_TEST_SUITE_P(
                         [](BODY*, FACE* side) { side->geometry()->equation_for_update() *= translate_transf(vector(0, 0, 0)); }},
         in_place_change{"ResultMoved",
                         [](BODY* result, FACE*) { api_apply_transf(result, translate_transf(vector(0, 0, 1e-3))); }}),
-                       ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<in_place_change, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "InABoard" : "");
-    });
+    [](const ::testing::TestParamInfo<in_place_change>& info) { return std::string(info.param.name); });
 
-// Inside a bulletin board the faces the board has not touched are recorded by it (by their loops
-// alone), and the drill's right result passes; outside any board every face is recorded in full.
-TEST_F(FacesKeptInPlace, InsideABoardTheFacesAreRecordedByIt) {
-    {
-        const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
-        const boolean_input_copies outside(tool, blank, inputs, bool_subtract);
-        ASSERT_FALSE(outside.in_place().empty());
-        for (const result_check::face_structure& s : outside.in_place()) EXPECT_FALSE(s.by_board());
-    }
-    const open_board board;
-    const boolean_input_volumes inputs =
-        measure_boolean_inputs(tool, blank, bool_subtract, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
-    std::optional<boolean_input_copies> copies(std::in_place, tool, blank, inputs, bool_subtract);
-    for (const result_check::face_structure& s : copies->in_place()) EXPECT_TRUE(s.by_board());
-    ASSERT_TRUE(run(bool_subtract).ok());
-    EXPECT_EQ(detail_of([&] { check_whole_result(blank, bool_subtract, inputs, *copies); }), "no error");
-    copies.reset();
-}
-
-// A face the board changed before the copies were made (a side's vertex moved by 1e-9 within the
-// same board) is not as it was when the board opened: it is recorded in full, so that the right
-// result passes, and the vertex moved back is refused. The faces apart from it are still
-// recorded by the board.
-TEST_F(FacesKeptInPlace, AFaceTheBoardChangedBeforeTheCopiesIsRecordedInFull) {
-    FACE* side = nullptr;
-    {
-        const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
-        const boolean_input_copies outside(tool, blank, inputs, bool_subtract);
-        side = outside.in_place().front().face();
-        ASSERT_FALSE(outside.in_place().front().loops_may_be_added());
-    }
-    const open_board board;
-    APOINT* p = side->loop()->start()->start()->geometry();
-    const position was = p->coords();
-    p->set_coords(was + vector(0, 0, 1e-9));
+// An old loop of the top (an old hole's) lost while the top still links it is refused: its
+// values are as they were, but it goes with the next flush. The loss is made in a bulletin board
+// that then fails, which brings the loop back.
+TEST_F(FacesKeptInPlace, ALoopLostWhileItsFaceLinksItIsRefused) {
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
-    std::optional<boolean_input_copies> copies(std::in_place, tool, blank, inputs, bool_subtract);
-    int by_board = 0;
-    for (const result_check::face_structure& s : copies->in_place()) {
-        if (s.face() == side) {
-            EXPECT_FALSE(s.by_board());
-        }
-        by_board += s.by_board() ? 1 : 0;
-    }
-    EXPECT_GT(by_board, 0);
+    const boolean_input_copies copies(tool, blank, inputs, bool_subtract);
+    ASSERT_EQ(copies.faces_with_loops_as_they_were().size(), 2u);
     ASSERT_TRUE(run(bool_subtract).ok());
-    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), "no error");
-    p->set_coords(was);
-    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), missing);
-    copies.reset();
-}
-
-// The board holds an entity as it was when it opened in its first bulletin, whatever boards
-// inside it did since: a side's vertex moved within the board and put back by an inner board
-// that then fails (rolled back, so moved again) is refused; put back by one that succeeds, the
-// face is as it was and passes.
-TEST_F(FacesKeptInPlace, AChangeAnInnerBoardFailedToUndoIsRefused) {
-    const open_board board;
-    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
-    std::optional<boolean_input_copies> copies(std::in_place, tool, blank, inputs, bool_subtract);
-    ASSERT_TRUE(copies->in_place().front().by_board());
-    ASSERT_TRUE(run(bool_subtract).ok());
-    ASSERT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), "no error");
-    APOINT* p = copies->in_place().front().face()->loop()->start()->start()->geometry();
-    const position was = p->coords(), moved = was + vector(0, 0, 1e-9);
-    p->set_coords(moved);
+    ASSERT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    const face_with_loops& top = *copies.faces_with_loops_as_they_were().front();
+    LOOP* old_hole = nullptr;
+    for (LOOP* l : top.loops)
+        if (classify_loop_box(l).loop_type != 1) old_hole = l;
+    ASSERT_NE(old_hole, nullptr);
     api_bb_begin(1);
-    p->set_coords(was);
+    old_hole->lose();
+    const std::string lost = detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); });
     api_bb_end(outcome(1), 1);
-    ASSERT_EQ(p->coords().z(), moved.z());
-    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), missing);
-    api_bb_begin(1);
-    p->set_coords(was);
-    api_bb_end(outcome(), 1);
-    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), "no error");
-    copies.reset();
+    EXPECT_EQ(lost, missing);
+    EXPECT_FALSE(old_hole->is_lost());
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
 }
-
-// An old loop of the top (an old hole's) lost while the top still links it is refused, whether
-// the faces were recorded in full (outside any board) or by the board (InABoard); the loss is
-// made in a board that then fails, which brings the loop back.
-class LostUnderAKeptFace : public FacesKeptInPlace, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(LostUnderAKeptFace, ALoopIsRefused) {
-    BODY* drill = tool;
-    const bool in_a_board = GetParam();
-    if (in_a_board) api_bb_begin(1);
-    {
-        const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
-        std::optional<boolean_input_copies> copies(std::in_place, tool, blank, inputs, bool_subtract);
-        EXPECT_EQ(copies->faces_with_loops_as_they_were().size(), 2u);
-        if (run(bool_subtract).ok() && copies->faces_with_loops_as_they_were().size() == 2u) {
-            EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), "no error");
-            const face_with_loops& top = *copies->faces_with_loops_as_they_were().front();
-            if (!in_a_board) api_bb_begin(1);
-            LOOP* old_hole = nullptr;
-            for (LOOP* l : top.loops)
-                if (classify_loop_box(l).loop_type != 1) old_hole = l;
-            EXPECT_NE(old_hole, nullptr);
-            if (old_hole != nullptr) {
-                old_hole->lose();
-                EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), missing);
-            }
-            if (!in_a_board) api_bb_end(outcome(1), 1);
-        } else {
-            ADD_FAILURE() << "the drill failed";
-        }
-        copies.reset();
-    }
-    if (in_a_board) {
-        // Everything since the board opened is undone: the drill is back.
-        api_bb_end(outcome(1), 1);
-        tool = drill;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Boards, LostUnderAKeptFace, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InABoard" : "Outside"; });
 
 // A hole drilled elsewhere than the tool stands (the top and bottom keep their loops as they were
 // and gain one away from the drill the copies hold) is refused: the new hole's wall lies on no
@@ -389,8 +271,7 @@ TEST_F(FacesKeptInPlace, WrongFacesAreStillRefused) {
 // middle with radius 1: the top and bottom are kept in place, and the check looks at them only
 // where the drill worked (their old loops, found unchanged, are not tested against each other;
 // their places beyond the drill pass untested). A fault where the Boolean worked is refused.
-// Each test runs outside any bulletin board and inside one (Outside, InABoard).
-class DrilledPlateKeptInPlace : public boolean_pair_fixture, public ::testing::WithParamInterface<bool> {
+class DrilledPlateKeptInPlace : public boolean_pair_fixture {
 protected:
     void SetUp() override {
         boolean_pair_fixture::SetUp();
@@ -402,14 +283,11 @@ protected:
                 api_apply_transf(hole, translate_transf(vector(x, y, 0)));
                 ASSERT_TRUE(api_boolean(hole, blank, bool_subtract).ok());
             }
-        // The plate made, the board opened (faces made in a board are recorded in full).
-        if (GetParam()) board.emplace();
         tool = cylinder_through(1, vector(0, 0, 0));
         inputs = measure_boolean_inputs(tool, blank, bool_subtract);
         ASSERT_TRUE(inputs.measured);
         copies = std::make_unique<boolean_input_copies>(tool, blank, inputs, bool_subtract);
         ASSERT_EQ(copies->faces_with_loops_as_they_were().size(), 2u);
-        for (const result_check::face_structure& s : copies->in_place()) ASSERT_EQ(s.by_board(), GetParam());
         ASSERT_TRUE(run(bool_subtract).ok());
         for (const face_with_loops* f : copies->faces_with_loops_as_they_were())
             if (f->bounds.mid().z() > 0) top = f;
@@ -421,7 +299,6 @@ protected:
     }
     void TearDown() override {
         copies.reset();
-        board.reset();
         boolean_pair_fixture::TearDown();
     }
     std::string whole_check() { return detail_of([&] { check_whole_result(blank, bool_subtract, inputs, *copies); }); }
@@ -440,7 +317,6 @@ protected:
         }
     }
     boolean_input_volumes inputs;
-    std::optional<open_board> board;
     std::unique_ptr<boolean_input_copies> copies;
     const face_with_loops* top = nullptr;
     LOOP* gained = nullptr;
@@ -448,7 +324,7 @@ protected:
 
 // The right drill passes. The top's box, cleared, is found by the check from its box as it was
 // and its gained loop's box: the same box as its loops give (found again after clearing it).
-TEST_P(DrilledPlateKeptInPlace, ARightDrillPasses) {
+TEST_F(DrilledPlateKeptInPlace, ARightDrillPasses) {
     reset_boxes(top->face);
     ASSERT_EQ(top->face->bound(), nullptr);
     EXPECT_EQ(whole_check(), "no error");
@@ -466,7 +342,7 @@ TEST_P(DrilledPlateKeptInPlace, ARightDrillPasses) {
 // The loop test passes over pairs of the top's old loops, found unchanged, but tests the drill's
 // hole against them: moved across the old hole at (7, 7), it is refused. An old hole's vertex
 // moved is refused before that, as a face no longer as it was.
-TEST_P(DrilledPlateKeptInPlace, AGainedLoopAcrossAnOldHoleIsRefused) {
+TEST_F(DrilledPlateKeptInPlace, AGainedLoopAcrossAnOldHoleIsRefused) {
     move_gained_loop(vector(6.3, 6.3, 0));
     EXPECT_EQ(whole_check(), "result of the Boolean: a plane face whose loops meet in its plane");
     move_gained_loop(vector(-6.3, -6.3, 0));
@@ -479,7 +355,7 @@ TEST_P(DrilledPlateKeptInPlace, AGainedLoopAcrossAnOldHoleIsRefused) {
 // The top's places beyond the drill pass the face test untested, but its place at the middle,
 // in the drill's reach, is tested: the top left whole over the drill (its hole taken out) is
 // refused as a face not on the boundary of the result.
-TEST_P(DrilledPlateKeptInPlace, TheTopLeftWholeOverTheDrillIsRefused) {
+TEST_F(DrilledPlateKeptInPlace, TheTopLeftWholeOverTheDrillIsRefused) {
     LOOP* before = nullptr;
     for (LOOP* l = top->face->loop(); l != gained; l = l->next()) before = l;
     if (before == nullptr) top->face->set_loop(gained->next());
@@ -497,7 +373,7 @@ TEST_P(DrilledPlateKeptInPlace, TheTopLeftWholeOverTheDrillIsRefused) {
 // The coverage test passes the top's places beyond the loops it gained, but tests those within
 // them: a hole at (-5, 5) the top gained beside the drill's (a plate's hole lent to it) leaves a
 // part of the top as it was missing from the result.
-TEST_P(DrilledPlateKeptInPlace, AHoleGainedAwayFromTheDrillIsRefused) {
+TEST_F(DrilledPlateKeptInPlace, AHoleGainedAwayFromTheDrillIsRefused) {
     BODY* other = nullptr;
     api_make_cuboid(40, 40, 5, other);
     BODY* drill = cylinder_through(1, vector(-5, 5, 0));
@@ -531,8 +407,5 @@ TEST_P(DrilledPlateKeptInPlace, AHoleGainedAwayFromTheDrillIsRefused) {
     EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, *copies); }), "no error");
     delete_body(other);
 }
-
-INSTANTIATE_TEST_SUITE_P(Boards, DrilledPlateKeptInPlace, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InABoard" : "Outside"; });
 
 }  // namespace

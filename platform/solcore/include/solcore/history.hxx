@@ -51,9 +51,6 @@ public:
     int count() const { return static_cast<int>(bulletins_.size()); }
     // The outcome the board was closed with (success for boards kept in a state).
     const outcome& result() const { return result_; }
-    // The board's serial: never reused, so a caller can tell whether the board open now is the
-    // one that was open before (boards themselves are recycled).
-    unsigned long long serial() const { return serial_; }
 
 private:
     friend class history_engine;
