@@ -121,14 +121,27 @@ bool face_structure::unchanged() const {
 
 bool face_structure::holds_its_loops() const {
     if (!face_values_unchanged()) return false;
-    // The face's loops now, each once: a recorded loop must be among them (a loop lost, or moved
-    // to another face, is compared by address and never followed).
-    pointer_set now(loops_.size() + 4);
-    std::size_t steps = 0;
-    for (LOOP* l = face_->loop(); l != nullptr && now.insert(l); l = l->next())
-        if (++steps >= longest_loop) return false;
+    // The recorded loops must be among the face's loops now (a loop lost, or moved to another
+    // face, is compared by address and never followed). A Boolean that adds loops leaves the old
+    // ones in their order, so they are looked for first as a run in order along the chain; only
+    // where that fails are the face's loops now gathered, each once, and each recorded loop looked
+    // for among them.
+    const loop_record* const recorded = loops_.begin();
+    std::size_t found = 0, steps = 0;
+    for (LOOP* l = face_->loop(); l != nullptr && found < loops_.size(); l = l->next()) {
+        if (++steps >= longest_loop) break;
+        if (l == recorded[found].loop) ++found;
+    }
+    if (found < loops_.size()) {
+        pointer_set now(loops_.size() + 4);
+        steps = 0;
+        for (LOOP* l = face_->loop(); l != nullptr && now.insert(l); l = l->next())
+            if (++steps >= longest_loop) return false;
+        for (const loop_record& loop : loops_)
+            if (!now.contains(loop.loop)) return false;
+    }
     for (const loop_record& loop : loops_)
-        if (!now.contains(loop.loop) || loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
+        if (loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
     return true;
 }
 
