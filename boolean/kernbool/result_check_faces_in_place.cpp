@@ -26,6 +26,19 @@ face_structure::face_structure(FACE* face, bool loops_may_be_added) : face_(face
     sides_ = face->sides();
     surface_entity_ = face->geometry();
     if (surface_entity_ != nullptr && surface_entity_->has_equation()) equation_ = surface_entity_->shared_equation();
+    // Its loops and coedges counted first (links alone), so that each record is made once in
+    // place: growing them coedge by coedge cost more than the records themselves.
+    std::size_t loop_count = 0, coedge_count = 0;
+    for (LOOP* l = face->loop(); l != nullptr && loop_count < longest_loop; l = l->next(), ++loop_count) {
+        COEDGE* first = l->start();
+        for (COEDGE* c = first; c != nullptr && coedge_count < longest_loop;) {
+            ++coedge_count;
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    loops_.reserve(loop_count);
+    coedges_.reserve(coedge_count);
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         loop_record loop{l, coedges_.size(), 0};
         COEDGE* first = l->start();
@@ -70,13 +83,17 @@ bool face_structure::face_values_unchanged() const {
 
 bool face_structure::loop_unchanged(const loop_record& loop) const {
     LOOP* l = loop.loop;
+    // A loop, coedge or edge lost while the face still links it is gone with the next flush: the
+    // face is not as it was, whatever values it still holds.
+    if (l->is_lost()) return false;
     COEDGE* c = l->start();
     for (std::size_t i = loop.first; i < loop.first + loop.count; ++i) {
         const coedge_record& r = coedges_[i];
-        if (c != r.coedge || c->loop() != l || c->next() != r.next || c->sense() != r.sense || c->edge() != r.edge)
+        if (c != r.coedge || c->is_lost() || c->loop() != l || c->next() != r.next || c->sense() != r.sense ||
+            c->edge() != r.edge)
             return false;
         if (EDGE* e = c->edge()) {
-            if (e->sense() != r.edge_sense || e->param_range().start_pt() != r.low ||
+            if (e->is_lost() || e->sense() != r.edge_sense || e->param_range().start_pt() != r.low ||
                 e->param_range().end_pt() != r.high || e->geometry() != r.curve_entity || e->start() != r.start ||
                 e->end() != r.end)
                 return false;
@@ -104,14 +121,27 @@ bool face_structure::unchanged() const {
 
 bool face_structure::holds_its_loops() const {
     if (!face_values_unchanged()) return false;
-    // The face's loops now, each once: a recorded loop must be among them (a loop lost, or moved
-    // to another face, is compared by address and never followed).
-    pointer_set now(loops_.size() + 4);
-    std::size_t steps = 0;
-    for (LOOP* l = face_->loop(); l != nullptr && now.insert(l); l = l->next())
-        if (++steps >= longest_loop) return false;
+    // The recorded loops must be among the face's loops now (a loop lost, or moved to another
+    // face, is compared by address and never followed). A Boolean that adds loops leaves the old
+    // ones in their order, so they are looked for first as a run in order along the chain; only
+    // where that fails are the face's loops now gathered, each once, and each recorded loop looked
+    // for among them.
+    const loop_record* const recorded = loops_.begin();
+    std::size_t found = 0, steps = 0;
+    for (LOOP* l = face_->loop(); l != nullptr && found < loops_.size(); l = l->next()) {
+        if (++steps >= longest_loop) break;
+        if (l == recorded[found].loop) ++found;
+    }
+    if (found < loops_.size()) {
+        pointer_set now(loops_.size() + 4);
+        steps = 0;
+        for (LOOP* l = face_->loop(); l != nullptr && now.insert(l); l = l->next())
+            if (++steps >= longest_loop) return false;
+        for (const loop_record& loop : loops_)
+            if (!now.contains(loop.loop)) return false;
+    }
     for (const loop_record& loop : loops_)
-        if (!now.contains(loop.loop) || loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
+        if (loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
     return true;
 }
 

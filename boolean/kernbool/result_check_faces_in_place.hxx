@@ -4,6 +4,8 @@
 // See docs/booleans.md, "Checking the result".
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,32 @@ private:
         LOOP* loop = nullptr;
         std::size_t first = 0, count = 0;  // its coedges in `coedges_`
     };
+    // The recorded loops, in order and in one run: held in place for a face of up to two loops
+    // (most faces: a side, a bore's wall), in a vector for more, so that most records make one
+    // allocation (their coedges') rather than two.
+    class loop_records {
+    public:
+        void reserve(std::size_t n) {
+            if (n > held_.size()) more_.reserve(n);
+        }
+        void push_back(const loop_record& r) {
+            if (more_.empty() && more_.capacity() == 0 && count_ < held_.size()) {
+                held_[count_++] = r;
+                return;
+            }
+            if (more_.empty()) more_.assign(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count_));
+            more_.push_back(r);
+            ++count_;
+        }
+        std::size_t size() const { return count_; }
+        const loop_record* begin() const { return more_.empty() ? held_.data() : more_.data(); }
+        const loop_record* end() const { return begin() + count_; }
+
+    private:
+        std::array<loop_record, 2> held_{};
+        std::vector<loop_record> more_;
+        std::size_t count_ = 0;
+    };
     // Whether the face's sense, sides and surface are as recorded.
     bool face_values_unchanged() const;
     // Whether the loop (recorded) is unchanged: its coedges and their values.
@@ -73,7 +101,7 @@ private:
     int sense_ = 0, sides_ = 0;
     SURFACE* surface_entity_ = nullptr;
     std::shared_ptr<const surface> equation_;
-    std::vector<loop_record> loops_;
+    loop_records loops_;
     std::vector<coedge_record> coedges_;
     bool valid_ = true;  // false: a broken loop, recorded as changed
 };

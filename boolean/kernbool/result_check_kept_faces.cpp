@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 
@@ -301,7 +302,25 @@ kept_faces::kept_faces(const input_faces_as_they_were& tool, const input_faces_a
     gather(tool, blank);
 }
 
+namespace {
+
+// The slot of a face's address in a table of `slots` (a power of two) entries.
+std::size_t slot_of(const FACE* f, std::size_t slots) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(f) * 0x9E3779B97F4A7C15ull) >> 32) & (slots - 1);
+}
+
+}  // namespace
+
+std::size_t kept_faces::index_of(const FACE* original) const {
+    const std::size_t slots = by_original_.size();
+    if (slots == 0 || original == nullptr) return faces_.size();
+    for (std::size_t at = slot_of(original, slots); by_original_[at].first != nullptr; at = (at + 1) & (slots - 1))
+        if (by_original_[at].first == original) return by_original_[at].second;
+    return faces_.size();
+}
+
 void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank) {
+    faces_.reserve(tool.faces.size() + blank.faces.size());
     for (const bool from_blank : {false, true}) {
         const input_faces_as_they_were& in = from_blank ? blank : tool;
         const std::vector<FACE*>& originals = in.faces;
@@ -343,7 +362,15 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
     }
     tool_box_ = tool.bounds;
     blank_box_ = blank.bounds;
-    for (std::size_t i = 0; i < faces_.size(); ++i) by_original_.emplace(faces_[i].original, i);
+    std::size_t slots = 16;
+    while (slots < 2 * faces_.size()) slots *= 2;
+    by_original_.assign(slots, {nullptr, 0});
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        // The first of two entries for one face is kept, as a map keeps its first.
+        std::size_t at = slot_of(faces_[i].original, slots);
+        while (by_original_[at].first != nullptr && by_original_[at].first != faces_[i].original) at = (at + 1) & (slots - 1);
+        if (by_original_[at].first == nullptr) by_original_[at] = {faces_[i].original, i};
+    }
     known_ = true;
 }
 
@@ -358,9 +385,9 @@ void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank) {
 
 const input_face* kept_faces::unchanged_input_face(FACE* result_face, const transf* t) const {
     if (!known_) return nullptr;
-    const auto it = by_original_.find(result_face);
-    if (it == by_original_.end()) return nullptr;
-    const input_face& f = faces_[it->second];
+    const std::size_t at = index_of(result_face);
+    if (at == faces_.size()) return nullptr;
+    const input_face& f = faces_[at];
     if (f.in_place != nullptr) return f.in_place->unchanged() ? &f : nullptr;
     // A face with another count of loops or coedges (a face cut by a new hole) has another
     // fingerprint: told from its topology, without evaluating it.

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "result_check_faces_in_place.hxx"
@@ -116,7 +117,11 @@ private:
     void record_coedges(FACE* face, const transf* t, bool from_blank);
     bool known_ = false;
     std::vector<input_face> faces_;
-    std::unordered_map<const FACE*, std::size_t> by_original_;
+    // The index in faces_ of each original, held in one array (open addressing by the face's
+    // address, a free slot's face null): a node for each face, as a hash map makes, cost more than
+    // the faces' records on a plate of many holes.
+    std::vector<std::pair<const FACE*, std::size_t>> by_original_;
+    std::size_t index_of(const FACE* original) const;
     // The coedge's sense, parameter range, vertices and middle (see coedge_values), held in
     // place: one is kept for every coedge of both inputs.
     struct coedge_shape {

@@ -12,6 +12,7 @@
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
@@ -212,6 +213,29 @@ INSTANTIATE_TEST_SUITE_P(
         in_place_change{"ResultMoved",
                         [](BODY* result, FACE*) { api_apply_transf(result, translate_transf(vector(0, 0, 1e-3))); }}),
     [](const ::testing::TestParamInfo<in_place_change>& info) { return std::string(info.param.name); });
+
+// An old loop of the top (an old hole's) lost while the top still links it is refused: its
+// values are as they were, but it goes with the next flush. The loss is made in a bulletin board
+// that then fails, which brings the loop back.
+TEST_F(FacesKeptInPlace, ALoopLostWhileItsFaceLinksItIsRefused) {
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    const boolean_input_copies copies(tool, blank, inputs, bool_subtract);
+    ASSERT_EQ(copies.faces_with_loops_as_they_were().size(), 2u);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    ASSERT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    const face_with_loops& top = *copies.faces_with_loops_as_they_were().front();
+    LOOP* old_hole = nullptr;
+    for (LOOP* l : top.loops)
+        if (classify_loop_box(l).loop_type != 1) old_hole = l;
+    ASSERT_NE(old_hole, nullptr);
+    api_bb_begin(1);
+    old_hole->lose();
+    const std::string lost = detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); });
+    api_bb_end(outcome(1), 1);
+    EXPECT_EQ(lost, missing);
+    EXPECT_FALSE(old_hole->is_lost());
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+}
 
 // A hole drilled elsewhere than the tool stands (the top and bottom keep their loops as they were
 // and gain one away from the drill the copies hold) is refused: the new hole's wall lies on no
