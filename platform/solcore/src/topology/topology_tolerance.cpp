@@ -13,6 +13,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
 
 ENTITY_IMPLEMENT(TOL_ATTRIB, ATTRIB_SYS, "tol_attrib")
 ENTITY_RESTORE_DEF(TOL_ATTRIB, ATTRIB_SYS_subclasses)
@@ -199,4 +200,34 @@ double update_edge_tolerance(EDGE* edge) {
         if (needed > vertex_tolerance(v)) set_tolerance(v, needed);
     }
     return gap;
+}
+
+bool has_tolerant_topology(ENTITY* entity) {
+    if (entity == nullptr) return false;
+    ENTITY_LIST edges, vertices;
+    get_edges(entity, edges);
+    for (int i = 0; i < edges.count(); ++i)
+        if (is_tolerant(edges[i])) return true;
+    get_vertices(entity, vertices);
+    for (int i = 0; i < vertices.count(); ++i)
+        if (is_tolerant(vertices[i])) return true;
+    return false;
+}
+
+double update_tolerances_beside_tolerant(ENTITY* entity) {
+    if (!has_tolerant_topology(entity)) return 0.0;
+    ENTITY_LIST edges;
+    get_edges(entity, edges);
+    std::vector<EDGE*> rest;
+    double worst = 0.0;
+    // The tolerant edges first: they raise their vertices, which then mark the edges beside them.
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (is_tolerant(e)) worst = std::max(worst, update_edge_tolerance(e));
+        else rest.push_back(e);
+    }
+    for (EDGE* e : rest)
+        if ((e->start() != nullptr && is_tolerant(e->start())) || (e->end() != nullptr && is_tolerant(e->end())))
+            worst = std::max(worst, update_edge_tolerance(e));
+    return worst;
 }
