@@ -14,6 +14,7 @@
 
 #include "blended_body_checks.hxx"
 #include "faceting_checks.hxx"
+#include "pcurve_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rounded_upright_block.hxx"
@@ -266,6 +267,8 @@ TEST(bi_blend_loop, a_rounded_tilted_top_is_drilled_and_cut_across_its_tolerant_
             ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
             EXPECT_EQ(body_fault(piece.body), "") << what;
             EXPECT_EQ(tolerance_fault(piece.body), "") << what;
+            const pcurve_coverage_report pcurves = check_pcurve_coverage(piece.body);
+            EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
             double reached = 0.0;
             const double volume = body_volume_to(piece.body, 1e-7, reached);
             pieces += volume;

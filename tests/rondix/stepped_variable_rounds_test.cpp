@@ -14,6 +14,7 @@
 #include "blend_test_support.hxx"
 #include "blended_body_checks.hxx"
 #include "faceting_checks.hxx"
+#include "pcurve_checks.hxx"
 #include "mass_checks.hxx"
 #include "crossor/containment.hxx"
 #include "solcore/plane.hxx"
@@ -454,14 +455,13 @@ void expect_sides_told_apart_where_the_first_ray_grazes(BODY* body) {
 // which lie up to 2.4e-4 off the cylinder (tolerant edges). The face-face curves on the
 // cylinder meet the springs' points within the springs' tolerance; the new edges ending there
 // and their vertices carry that tolerance. Each piece is checked (body and tolerance checks;
-// a watertight mesh holding its volume where the faceter takes the rounded body at all), the
-// two pieces together are the body, and each is the
-// cylinder's part less the round's part beyond the plane, integrated apart (to the fit's 1e-2,
-// as the whole body). The exact torus (1 to 1) is cut as before, with no tolerant edge.
-// Before, every cut across the tolerant springs was refused with INCONS_FACE in stage two;
-// then, reading the springs' tolerance, the result check refused "an edge whose curve does
-// not end at its vertices" and, at x = 0, a face's sides, from a containment ray grazing the
-// fitted round.
+// pcurves on their edges and a watertight mesh holding its volume where the blend left those
+// sound), the two pieces together are the body, and each is the cylinder's part less the
+// round's part beyond the plane, integrated apart (to the fit's 1e-2, as the whole body). The
+// exact torus (1 to 1) is cut as before, with no tolerant edge. Before, every cut across the
+// tolerant springs was refused with INCONS_FACE in stage two; then, reading the springs'
+// tolerance, the result check refused "an edge whose curve does not end at its vertices" and,
+// at x = 0, a face's sides, from a containment ray grazing the fitted round.
 TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_tolerant_springs) {
     started_blending started;
     ASSERT_TRUE(api_initialize_faceter().ok());
@@ -502,9 +502,14 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_toler
                 const double expected = keep_below ? 10 * (M_PI * R * R - beyond) - below_round
                                                    : 10 * beyond - (swept_round_on_circle(*def, R, 1.0, b) - below_round);
                 EXPECT_NEAR(volume, expected, 1e-2) << what;
-                // The faceter refuses the variable rounds' bodies whole, uncut
-                // (YF_MESH_DIAGONAL_SEARCH_LIMIT): their pieces' meshes are not asked for.
+                // The variable rounds' bodies come from the blend with the pcurves of the section
+                // between the two pieces (at x = -5) off their edge, one 9.9 off on the far side
+                // of its spline face, the other a point, and the faceter refuses them whole,
+                // uncut (YF_MESH_DIAGONAL_SEARCH_LIMIT): their pieces' pcurves and meshes are
+                // not asked for.
                 if (b != 1.0) continue;
+                const pcurve_coverage_report pcurves = check_pcurve_coverage(piece.body);
+                EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
                 global_mesh_collector mesh;
                 const outcome faceted = facet_with_refinement(piece.body, 1e-2, 30, mesh);
                 ASSERT_TRUE(faceted.ok()) << what << ": " << faceted.error_ident() << " " << faceted.detail();
