@@ -291,13 +291,15 @@ double swept_round_on_circle(const curve& def, double R, double a, double b) {
     return along_the_round(def, a, b, [&](double r, double) { return (1 - rounded_quarter_turn / 2) * r * r * (R - c * r); });
 }
 
-// The part of that volume on the side x < cut of a plane square to x: in the half-plane at angle
-// theta the section's points at rho = R - r + r sin(phi) from the axis lie r (1 - cos(phi)) under
-// the top, and those with rho cos(theta) < cut count, integrated over phi by Simpson's rule.
-double swept_round_below(const curve& def, double R, double a, double b, double cut) {
+// The part of that volume on the near side of the plane across the direction at the angle
+// `towards` about the axis, `cut` along it: in the half-plane at angle theta the section's
+// points at rho = R - r + r sin(phi) from the axis lie r (1 - cos(phi)) under the top, and those
+// with rho cos(theta - towards) < cut count, integrated over phi by Simpson's rule.
+double swept_round_below(const curve& def, double R, double a, double b, double towards, double cut) {
     return along_the_round(def, a, b, [&](double r, double theta) {
         double reach = R;
-        if (std::cos(theta) > 0) reach = std::min(R, cut / std::cos(theta));
+        const double along = std::cos(theta - towards);
+        if (along > 0) reach = std::min(R, cut / along);
         if (reach <= R - r) return 0.0;
         const double top = std::asin(std::min(1.0, (reach - (R - r)) / r));
         constexpr int steps = 64;
@@ -451,7 +453,7 @@ void expect_sides_told_apart_where_the_first_ray_grazes(BODY* body) {
 }  // namespace
 
 // A user rounds the cylinder's top with the closed variable sequence and then cuts it: a block
-// beyond the plane x = cut subtracted, or intersected, across the round's fitted springs,
+// beyond a plane (x = 0, 0.3, 2 or y = 3.5) subtracted, or intersected, across the round's fitted springs,
 // which lie up to 2.4e-4 off the cylinder (tolerant edges). The face-face curves on the
 // cylinder meet the springs' points within the springs' tolerance; the new edges ending there
 // and their vertices carry that tolerance. Each piece is checked (body and tolerance checks;
@@ -475,17 +477,30 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_toler
         const std::unique_ptr<::curve> def(curve->equation().make_copy());
         if (curve->use_count() == 0) curve->lose();
         ASSERT_TRUE(api_fix_blends(m.top).ok()) << b;
+        // The springs' tolerances as the blend measured them: before, up to 8.45 (the
+        // measurement's inversions, started from a far sample, settled on the far side of the
+        // round), and at 1 to 1.01 2% under the spring's gap (the refined peaks were the first
+        // eight along it, not the largest).
+        EXPECT_EQ(tolerance_fault(m.cylinder.body), "") << b;
         const double whole = body_volume(m.cylinder.body);
         if (b == 1.5) expect_sides_told_apart_where_the_first_ray_grazes(m.cylinder.body);
         const double R = 5.0;
-        for (double cut : {0.0, 0.3, 2.0}) {
+        // Blocks beyond the planes x = 0, 0.3 and 2, and y = 3.5 (a plane the springs'
+        // tolerances, once measured 8 off, sent to BAD_CONTAINMENT in stage one).
+        const struct {
+            double towards, cut;
+        } planes[] = {{0, 0.0}, {0, 0.3}, {0, 2.0}, {M_PI / 2, 3.5}};
+        for (const auto& plane : planes) {
+            const double cut = plane.cut;
             double pieces = 0.0;
             for (bool keep_below : {true, false}) {
-                const std::string what = "1 to " + std::to_string(b) + ", x = " + std::to_string(cut) + (keep_below ? ", subtracted" : ", intersected");
+                const std::string what = "1 to " + std::to_string(b) + (plane.towards == 0 ? ", x = " : ", y = ") +
+                                         std::to_string(cut) + (keep_below ? ", subtracted" : ", intersected");
                 owned_body piece;
                 ASSERT_TRUE(api_copy_body(m.cylinder.body, piece.body).ok());
                 BODY* block = nullptr;
-                ASSERT_TRUE(api_solid_block(position(cut, -10, -10), position(10, 10, 10), block).ok());
+                const position low = plane.towards == 0 ? position(cut, -10, -10) : position(-10, cut, -10);
+                ASSERT_TRUE(api_solid_block(low, position(10, 10, 10), block).ok());
                 const outcome got = keep_below ? api_subtract(block, piece.body) : api_intersect(block, piece.body);
                 if (!got.ok()) delete_body(block);
                 ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
@@ -498,7 +513,7 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_toler
                 pieces += volume;
                 // The cylinder's part: the disc less (or the segment beyond the plane) over the height 10.
                 const double beyond = R * R * std::acos(cut / R) - cut * std::sqrt(R * R - cut * cut);
-                const double below_round = swept_round_below(*def, R, 1.0, b, cut);
+                const double below_round = swept_round_below(*def, R, 1.0, b, plane.towards, cut);
                 const double expected = keep_below ? 10 * (M_PI * R * R - beyond) - below_round
                                                    : 10 * beyond - (swept_round_on_circle(*def, R, 1.0, b) - below_round);
                 EXPECT_NEAR(volume, expected, 1e-2) << what;
@@ -519,7 +534,7 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_toler
                 mesh.enclosed_volume_and_area(mesh_volume, area);
                 EXPECT_NEAR(mesh_volume, volume, 1e-2 * area) << what;
             }
-            EXPECT_NEAR(pieces, whole, 1e-6 * whole) << b << " at x = " << cut;
+            EXPECT_NEAR(pieces, whole, 1e-6 * whole) << b << " at " << plane.towards << ", " << cut;
         }
     }
     EXPECT_TRUE(api_terminate_faceter().ok());
