@@ -273,14 +273,7 @@ TEST(bi_blend_loop, a_rounded_tilted_top_is_drilled_and_cut_across_its_tolerant_
             const double volume = body_volume_to(piece.body, 1e-7, reached);
             pieces += volume;
             pieces_accuracy += reached;
-            global_mesh_collector mesh;
-            const outcome faceted = facet_with_refinement(piece.body, 1e-2, 30, mesh);
-            ASSERT_TRUE(faceted.ok()) << what << ": " << faceted.error_ident() << " " << faceted.detail();
-            EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << what;
-            EXPECT_EQ(mesh.nodes_at_one_place(), 0) << what;
-            double mesh_volume = 0.0, area = 0.0;
-            mesh.enclosed_volume_and_area(mesh_volume, area);
-            EXPECT_NEAR(mesh_volume, volume, 1e-2 * area) << what;
+            EXPECT_EQ(watertight_mesh_fault(piece.body, 1e-2, volume, 1e-2), "") << what;
         }
         EXPECT_NEAR(pieces, whole, 1e-6 * whole + pieces_accuracy) << k.what;
     }

@@ -525,14 +525,7 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_toler
                 if (b != 1.0) continue;
                 const pcurve_coverage_report pcurves = check_pcurve_coverage(piece.body);
                 EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
-                global_mesh_collector mesh;
-                const outcome faceted = facet_with_refinement(piece.body, 1e-2, 30, mesh);
-                ASSERT_TRUE(faceted.ok()) << what << ": " << faceted.error_ident() << " " << faceted.detail();
-                EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << what;
-                EXPECT_EQ(mesh.nodes_at_one_place(), 0) << what;
-                double mesh_volume = 0.0, area = 0.0;
-                mesh.enclosed_volume_and_area(mesh_volume, area);
-                EXPECT_NEAR(mesh_volume, volume, 1e-2 * area) << what;
+                EXPECT_EQ(watertight_mesh_fault(piece.body, 1e-2, volume, 1e-2), "") << what;
             }
             EXPECT_NEAR(pieces, whole, 1e-6 * whole) << b << " at " << plane.towards << ", " << cut;
         }
