@@ -25,6 +25,7 @@
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/topology_tolerance.hxx"
 
 #include <memory>
 #include <optional>
@@ -152,7 +153,7 @@ void empty_body_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
 
 // Stages two to four and the tidying of the result; false when stopped at a pause.
 bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, const boolean_input_volumes& inputs,
-                      const boolean_input_copies& copies) {
+                      const boolean_input_copies& copies, bool tolerant_inputs) {
     std::unique_ptr<ENTITY_LIST> edges;
     bool finished = false;
     error_block(
@@ -185,6 +186,10 @@ bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, cons
                 run_step("trimming", [&] { trim_body_faces(blank); });
             }
             if (edges) lose_unjoined_edges(*edges);
+            // Edges cut off tolerant edges end where the intersections found them, as far off
+            // the new edges' curves as the tolerant edges lie off their faces: measured and
+            // recorded before the result is checked (docs/booleans.md, "Tolerant edges").
+            if (tolerant_inputs) run_step("tolerances", [&] { update_tolerances_beside_tolerant(blank); });
             check_whole_result(blank, type, inputs, copies);
             finished = true;
         },
@@ -219,6 +224,7 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     // must leave as they were kept in place); lost on every way out.
     const boolean_input_copies copies(tool, blank, inputs, type);
     inputs_unchanged.reset();
+    const bool tolerant_inputs = has_tolerant_topology(tool) || has_tolerant_topology(blank);
     init_attrib_efint_list(1);
     banner("\nStage 1\n");
     BODY* graph = nullptr;
@@ -228,7 +234,7 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     change_body_trans(tool, transform_of(blank), 0);
     if (stop_here("Stop after transform ? ")) return 0;
     banner("\nStage 2\n");
-    if (!complete_boolean(tool, blank, graph, type, inputs, copies)) return 0;
+    if (!complete_boolean(tool, blank, graph, type, inputs, copies, tolerant_inputs)) return 0;
     convert_new_entity_wires(blank);
     return 1;
 }

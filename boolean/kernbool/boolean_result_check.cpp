@@ -25,6 +25,7 @@
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/topology_tolerance.hxx"
 
 #include <algorithm>
 #include <functional>
@@ -184,9 +185,10 @@ double body_volume(BODY* body, const std::vector<FACE*>& faces, const position& 
 // Whether the edge's curve, over the edge's parameter range, ends at the edge's vertices.
 bool edge_ends_at_vertices(EDGE* edge) {
     if (edge->geometry() == nullptr || edge->start() == nullptr || edge->end() == nullptr) return true;
-    const double tolerance = 100 * resabs;
-    return (edge_param_pos(edge, edge->start_param()) - edge->start()->geometry()->coords()).len() <= tolerance &&
-           (edge_param_pos(edge, edge->end_param()) - edge->end()->geometry()->coords()).len() <= tolerance;
+    // A tolerant vertex may lie off the curve's end by its tolerance.
+    auto tolerance = [](VERTEX* v) { return std::max(100 * resabs, vertex_tolerance(v)); };
+    return (edge_param_pos(edge, edge->start_param()) - edge->start()->geometry()->coords()).len() <= tolerance(edge->start()) &&
+           (edge_param_pos(edge, edge->end_param()) - edge->end()->geometry()->coords()).len() <= tolerance(edge->end());
 }
 
 [[noreturn]] void refuse(const std::string& why) {

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "blended_body_checks.hxx"
+#include "faceting_checks.hxx"
+#include "pcurve_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rounded_upright_block.hxx"
@@ -75,18 +78,19 @@ double round_section(double theta, double r) { return r * r * (1.0 / std::tan(th
 
 }  // namespace
 
-TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
-    // The rounded block cut by a plane tilted 0.2 about y: the loop has two level lines (faces
-    // at pi/2 + 0.2 and pi/2 - 0.2), two lines sloping at 0.2 (faces square) and four elliptic
-    // arcs; each joint's tangent edge meets the top at a slope.
-    started_blending started;
-    constexpr double tilt = 0.2;
-    rounded_upright_block m;
+namespace {
+
+constexpr double tilt = 0.2;
+
+// The rounded block cut by a plane tilted 0.2 about y, and its top loop: two level lines (faces
+// at pi/2 + 0.2 and pi/2 - 0.2), two lines sloping at 0.2 (faces square) and four elliptic
+// arcs; each joint's tangent edge meets the top at a slope.
+void tilt_the_top(rounded_upright_block& m, ENTITY_LIST& loop, ENTITY_LIST& arcs) {
     BODY* cutter = nullptr;
     ASSERT_TRUE(api_solid_block(position(-20, -20, 0), position(20, 20, 20), cutter).ok());
     ASSERT_TRUE(api_apply_transf(cutter, rotate_transf(tilt, vector(0, 1, 0)) * translate_transf(vector(0, 0, 3))).ok());
     ASSERT_TRUE(api_subtract(cutter, m.block.body).ok());
-    ENTITY_LIST edges, loop, arcs;
+    ENTITY_LIST edges;
     get_edges(m.block.body, edges);
     for (int i = 0; i < edges.count(); ++i) {
         auto* e = static_cast<EDGE*>(edges[i]);
@@ -96,6 +100,15 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
         loop.add(e);
         if (e->geometry()->equation().type() == ellipse_type) arcs.add(e);
     }
+}
+
+}  // namespace
+
+TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
+    started_blending started;
+    rounded_upright_block m;
+    ENTITY_LIST loop, arcs;
+    tilt_the_top(m, loop, arcs);
     ASSERT_EQ(loop.count(), 8);
     ASSERT_EQ(arcs.count(), 4);
     const double before = body_volume(m.block.body);
@@ -204,4 +217,65 @@ TEST(bi_blend_loop, a_joint_whose_top_is_split_by_an_imprint_line_rounds_through
             EXPECT_NEAR(body_volume(copy), rounded_loop_volume(upright_radius, 1.0), 1e-6);
         });
     }
+}
+
+// A user rounds the tilted top loop (marched, fitted sheets beside the rounded uprights, whose
+// springs on the uprights lie up to 6.2e-4 off them: tolerant edges) and then drills the
+// block and cuts it, across those springs: a hole down through the corner at (4.2, 4.2), and a
+// block beyond the plane x = 4. Each tool is subtracted from one copy and intersected with
+// another: both are made, checked (body and tolerance checks), and their volumes add up to the
+// rounded block's. Before, each of these was refused.
+TEST(bi_blend_loop, a_rounded_tilted_top_is_drilled_and_cut_across_its_tolerant_springs) {
+    started_blending started;
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    rounded_upright_block m;
+    ENTITY_LIST loop, arcs;
+    tilt_the_top(m, loop, arcs);
+    ASSERT_EQ(loop.count(), 8);
+    const outcome rounded = api_blend_edges(loop, 1.0);
+    ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+    int tolerant = 0;
+    EXPECT_EQ(tolerance_fault(m.block.body, &tolerant), "");
+    ASSERT_GT(tolerant, 0);
+    double accuracy = 0.0;
+    const double whole = body_volume_to(m.block.body, 1e-7, accuracy);
+    struct tool_case {
+        const char* what;
+        std::function<BODY*()> make;
+    } cases[] = {
+        {"drilled", [] {
+             BODY* b = nullptr;
+             EXPECT_TRUE(api_solid_cylinder_cone(position(4.2, 4.2, -10), position(4.2, 4.2, 10), 0.5, 0.5, 0.5, nullptr, b).ok());
+             return b;
+         }},
+        {"cut", [] {
+             BODY* b = nullptr;
+             EXPECT_TRUE(api_solid_block(position(4, -10, -10), position(10, 10, 10), b).ok());
+             return b;
+         }},
+    };
+    for (const tool_case& k : cases) {
+        double pieces = 0.0, pieces_accuracy = accuracy;
+        for (bool subtract : {true, false}) {
+            const std::string what = std::string(k.what) + (subtract ? ", subtracted" : ", intersected");
+            owned_body piece;
+            ASSERT_TRUE(api_copy_body(m.block.body, piece.body).ok());
+            BODY* tool = k.make();
+            ASSERT_NE(tool, nullptr);
+            const outcome got = subtract ? api_subtract(tool, piece.body) : api_intersect(tool, piece.body);
+            if (!got.ok()) delete_body(tool);
+            ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
+            EXPECT_EQ(body_fault(piece.body), "") << what;
+            EXPECT_EQ(tolerance_fault(piece.body), "") << what;
+            const pcurve_coverage_report pcurves = check_pcurve_coverage(piece.body);
+            EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
+            double reached = 0.0;
+            const double volume = body_volume_to(piece.body, 1e-7, reached);
+            pieces += volume;
+            pieces_accuracy += reached;
+            EXPECT_EQ(watertight_mesh_fault(piece.body, 1e-2, volume, 1e-2), "") << what;
+        }
+        EXPECT_NEAR(pieces, whole, 1e-6 * whole + pieces_accuracy) << k.what;
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
 }

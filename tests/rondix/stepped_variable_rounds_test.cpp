@@ -13,6 +13,8 @@
 
 #include "blend_test_support.hxx"
 #include "blended_body_checks.hxx"
+#include "faceting_checks.hxx"
+#include "pcurve_checks.hxx"
 #include "mass_checks.hxx"
 #include "crossor/containment.hxx"
 #include "solcore/plane.hxx"
@@ -257,16 +259,14 @@ struct split_cylinder {
     }
 };
 
-// The volume a convex round takes from the circle's edge when its radius runs linearly in the
-// defining curve's parameter from a at the curve's start to b at its end, one period on: each
-// half-plane through the axis at angle theta cuts the round's section (1 - pi/4) r^2 with its
-// centroid at R - c r from the axis, so the volume is the integral of that over theta (Pappus
-// for each slice), taken numerically along the curve, theta measured from its points.
-double swept_round_on_circle(const curve& def, double R, double a, double b) {
+// The sum over the defining curve's steps of per_turn(r, theta) times the turn about the axis
+// that each step makes, r the radius running linearly in the curve's parameter from a at its
+// start to b at its end, one period on, and theta the step's middle angle about the axis.
+template <class PerTurn>
+double along_the_round(const curve& def, double a, double b, PerTurn per_turn) {
     const interval range = def.param_range();
     const double v0 = range.start_pt(), period = def.param_period();
     const int n = 20000;
-    const double c = (10 - 3 * M_PI) / (12 - 3 * M_PI);  // the unit section's centroid from its corner
     double total = 0.0;
     position last = def.eval_position(v0);
     for (int i = 1; i <= n; ++i) {
@@ -275,10 +275,42 @@ double swept_round_on_circle(const curve& def, double R, double a, double b) {
         double turn = std::atan2(p.y(), p.x()) - std::atan2(last.y(), last.x());
         turn -= 2 * M_PI * std::round(turn / (2 * M_PI));
         const double r = a + (b - a) * (i - 0.5) / n;
-        total += (1 - rounded_quarter_turn / 2) * r * r * (R - c * r) * std::fabs(turn);
+        total += per_turn(r, std::atan2(p.y(), p.x()) - turn / 2) * std::fabs(turn);
         last = p;
     }
     return total;
+}
+
+// The volume a convex round takes from the circle's edge when its radius runs linearly in the
+// defining curve's parameter from a at the curve's start to b at its end, one period on: each
+// half-plane through the axis at angle theta cuts the round's section (1 - pi/4) r^2 with its
+// centroid at R - c r from the axis, so the volume is the integral of that over theta (Pappus
+// for each slice), taken numerically along the curve, theta measured from its points.
+double swept_round_on_circle(const curve& def, double R, double a, double b) {
+    const double c = (10 - 3 * M_PI) / (12 - 3 * M_PI);  // the unit section's centroid from its corner
+    return along_the_round(def, a, b, [&](double r, double) { return (1 - rounded_quarter_turn / 2) * r * r * (R - c * r); });
+}
+
+// The part of that volume on the near side of the plane across the direction at the angle
+// `towards` about the axis, `cut` along it: in the half-plane at angle theta the section's
+// points at rho = R - r + r sin(phi) from the axis lie r (1 - cos(phi)) under the top, and those
+// with rho cos(theta - towards) < cut count, integrated over phi by Simpson's rule.
+double swept_round_below(const curve& def, double R, double a, double b, double towards, double cut) {
+    return along_the_round(def, a, b, [&](double r, double theta) {
+        double reach = R;
+        const double along = std::cos(theta - towards);
+        if (along > 0) reach = std::min(R, cut / along);
+        if (reach <= R - r) return 0.0;
+        const double top = std::asin(std::min(1.0, (reach - (R - r)) / r));
+        constexpr int steps = 64;
+        double sum = 0.0;
+        for (int k = 0; k <= steps; ++k) {
+            const double phi = top * k / steps;
+            const double f = r * (1 - std::cos(phi)) * (R - r + r * std::sin(phi)) * r * std::cos(phi);
+            sum += f * (k == 0 || k == steps ? 1 : k % 2 == 1 ? 4 : 2);
+        }
+        return sum * top / steps / 3;
+    });
 }
 
 // The farthest that a point of the body's spline faces (a grid of 11 x 81 over each, the
@@ -384,4 +416,119 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_steps_at_its_closing_ve
         EXPECT_EQ(restored_tolerant, tolerant) << what;
         restored->lose();
     }
+}
+
+
+namespace {
+
+// Points a few resabs either side of the round of 1 to 1.5, at the place where the Boolean's
+// check of a cut at x = 0 sampled it: the containment's first ray there lies 1e-3 off the
+// round's tangent plane. Mended: the points 2e-6 to 6e-6 outside were found inside (the ray
+// met a wave of the fitted surface 1.8e-3 on, leaving it), and the cut was refused.
+void expect_sides_told_apart_where_the_first_ray_grazes(BODY* body) {
+    const position near(-0.042093650831969573, -4.5976080977557308, 4.5974187875838801);
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    FACE* round = nullptr;
+    position foot;
+    double best = 1e300;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry()->equation().type() != spline_type) continue;
+        position q;
+        f->geometry()->equation().point_perp(near, q);
+        if ((q - near).len() < best) best = (q - near).len(), round = f, foot = q;
+    }
+    ASSERT_NE(round, nullptr);
+    ASSERT_LT(best, 1e-3);
+    ASSERT_EQ(point_in_face(foot, round), point_inside);
+    vector n = round->geometry()->equation().point_normal(foot);
+    if (round->sense() == REVERSED) n = -n;
+    for (double d : {2e-6, 4e-6, 6e-6, 1e-5}) {
+        EXPECT_EQ(point_in_body(foot + d * n, body), point_outside) << d << " outside";
+        EXPECT_EQ(point_in_body(foot - d * n, body), point_inside) << d << " inside";
+    }
+}
+
+}  // namespace
+
+// A user rounds the cylinder's top with the closed variable sequence and then cuts it: a block
+// beyond a plane (x = 0, 0.3, 2 or y = 3.5) subtracted, or intersected, across the round's fitted springs,
+// which lie up to 2.4e-4 off the cylinder (tolerant edges). The face-face curves on the
+// cylinder meet the springs' points within the springs' tolerance; the new edges ending there
+// and their vertices carry that tolerance. Each piece is checked (body and tolerance checks;
+// pcurves on their edges and a watertight mesh holding its volume where the blend left those
+// sound), the two pieces together are the body, and each is the cylinder's part less the
+// round's part beyond the plane, integrated apart (to the fit's 1e-2, as the whole body). The
+// exact torus (1 to 1) is cut as before, with no tolerant edge. Before, every cut across the
+// tolerant springs was refused with INCONS_FACE in stage two; then, reading the springs'
+// tolerance, the result check refused "an edge whose curve does not end at its vertices" and,
+// at x = 0, a face's sides, from a containment ray grazing the fitted round.
+TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_tolerant_springs) {
+    started_blending started;
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    for (double b : {1.5, 1.01, 1.0}) {
+        split_cylinder m(2);
+        CURVE* curve = nullptr;
+        EDGE* first = nullptr;
+        EDGE* last = nullptr;
+        ASSERT_TRUE(api_smooth_edges_to_curve(m.top, curve, first, last).ok());
+        ASSERT_TRUE(api_set_var_blends(m.top, 1.0, b, 0, 0, curve, first, last).ok());
+        const std::unique_ptr<::curve> def(curve->equation().make_copy());
+        if (curve->use_count() == 0) curve->lose();
+        ASSERT_TRUE(api_fix_blends(m.top).ok()) << b;
+        // The springs' tolerances as the blend measured them: before, up to 8.45 (the
+        // measurement's inversions, started from a far sample, settled on the far side of the
+        // round), and at 1 to 1.01 2% under the spring's gap (the refined peaks were the first
+        // eight along it, not the largest).
+        EXPECT_EQ(tolerance_fault(m.cylinder.body), "") << b;
+        const double whole = body_volume(m.cylinder.body);
+        if (b == 1.5) expect_sides_told_apart_where_the_first_ray_grazes(m.cylinder.body);
+        const double R = 5.0;
+        // Blocks beyond the planes x = 0, 0.3 and 2, and y = 3.5 (a plane the springs'
+        // tolerances, once measured 8 off, sent to BAD_CONTAINMENT in stage one).
+        const struct {
+            double towards, cut;
+        } planes[] = {{0, 0.0}, {0, 0.3}, {0, 2.0}, {M_PI / 2, 3.5}};
+        for (const auto& plane : planes) {
+            const double cut = plane.cut;
+            double pieces = 0.0;
+            for (bool keep_below : {true, false}) {
+                const std::string what = "1 to " + std::to_string(b) + (plane.towards == 0 ? ", x = " : ", y = ") +
+                                         std::to_string(cut) + (keep_below ? ", subtracted" : ", intersected");
+                owned_body piece;
+                ASSERT_TRUE(api_copy_body(m.cylinder.body, piece.body).ok());
+                BODY* block = nullptr;
+                const position low = plane.towards == 0 ? position(cut, -10, -10) : position(-10, cut, -10);
+                ASSERT_TRUE(api_solid_block(low, position(10, 10, 10), block).ok());
+                const outcome got = keep_below ? api_subtract(block, piece.body) : api_intersect(block, piece.body);
+                if (!got.ok()) delete_body(block);
+                ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
+                EXPECT_EQ(body_fault(piece.body), "") << what;
+                int tolerant = 0;
+                EXPECT_EQ(tolerance_fault(piece.body, &tolerant), "") << what;
+                if (b == 1.0) EXPECT_EQ(tolerant, 0) << what;
+                else EXPECT_GT(tolerant, 0) << what;
+                const double volume = body_volume(piece.body);
+                pieces += volume;
+                // The cylinder's part: the disc less (or the segment beyond the plane) over the height 10.
+                const double beyond = R * R * std::acos(cut / R) - cut * std::sqrt(R * R - cut * cut);
+                const double below_round = swept_round_below(*def, R, 1.0, b, plane.towards, cut);
+                const double expected = keep_below ? 10 * (M_PI * R * R - beyond) - below_round
+                                                   : 10 * beyond - (swept_round_on_circle(*def, R, 1.0, b) - below_round);
+                EXPECT_NEAR(volume, expected, 1e-2) << what;
+                // The variable rounds' bodies come from the blend with the pcurves of the section
+                // between the two pieces (at x = -5) off their edge, one 9.9 off on the far side
+                // of its spline face, the other a point, and the faceter refuses them whole,
+                // uncut (YF_MESH_DIAGONAL_SEARCH_LIMIT): their pieces' pcurves and meshes are
+                // not asked for.
+                if (b != 1.0) continue;
+                const pcurve_coverage_report pcurves = check_pcurve_coverage(piece.body);
+                EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
+                EXPECT_EQ(watertight_mesh_fault(piece.body, 1e-2, volume, 1e-2), "") << what;
+            }
+            EXPECT_NEAR(pieces, whole, 1e-6 * whole) << b << " at " << plane.towards << ", " << cut;
+        }
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
 }

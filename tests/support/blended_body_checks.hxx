@@ -112,7 +112,8 @@ inline double edge_off_faces(EDGE* e, int samples = 400) {
 
 // Empty when every edge of the body lies on its faces within its own tolerance (resabs for an
 // exact edge; a tolerant one's measured here densely, with a hundredth of slack for the kernel's
-// sampled measurement) and every vertex covers its edges' tolerances; otherwise what is wrong.
+// sampled measurement) and no tolerance stands far above its edge's gap, and every vertex
+// covers its edges' tolerances; otherwise what is wrong.
 // `tolerant` counts the tolerant edges.
 inline std::string tolerance_fault(BODY* body, int* tolerant = nullptr) {
     ENTITY_LIST edges;
@@ -126,6 +127,14 @@ inline std::string tolerance_fault(BODY* body, int* tolerant = nullptr) {
             char why[160];
             std::snprintf(why, sizeof why, "edge %d (curve kind %d) lies %.3g off its faces, its tolerance %.3g", i,
                           e->geometry()->equation().type(), off, edge_tolerance(e));
+            return why;
+        }
+        // A tolerance far above the gap (past any fit's, 1e-3) says the kernel's measurement
+        // settled on a wrong foot: it would let the Booleans match points that far off.
+        if (is_tolerant(e) && edge_tolerance(e) > 1e-3 + 100 * off) {
+            char why[160];
+            std::snprintf(why, sizeof why, "edge %d (curve kind %d) has the tolerance %.3g, lying %.3g off its faces", i,
+                          e->geometry()->equation().type(), edge_tolerance(e), off);
             return why;
         }
         if (is_tolerant(e)) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -303,4 +304,22 @@ inline outcome facet_with_refinement(BODY* body, double surface_tol, double norm
     r->remove(1);
     if (result.ok()) result = manager_taken_away.ok() ? refinement_taken_away : manager_taken_away;
     return result;
+}
+
+// Facets the body at the surface tolerance (normal tolerance 30 degrees) and checks the mesh:
+// every edge used once each way, no two nodes at one place, and the volume it encloses with its
+// facets moved onto their faces' surfaces (volume_on_surfaces) within `slack` of `volume`.
+// Empty when all hold; otherwise the first fault.
+inline std::string watertight_mesh_fault(BODY* body, double surface_tol, double volume, double slack) {
+    global_mesh_collector mesh;
+    const outcome faceted = facet_with_refinement(body, surface_tol, 30, mesh);
+    if (!faceted.ok()) return std::string("faceting failed: ") + faceted.error_ident();
+    const int open = mesh.open_or_misoriented_edges(), doubled = mesh.nodes_at_one_place();
+    if (open != 0 || doubled != 0)
+        return "mesh not watertight: " + std::to_string(open) + " edges not used once each way, " + std::to_string(doubled) +
+               " nodes at one place";
+    const double enclosed = mesh.volume_on_surfaces();
+    if (!(std::fabs(enclosed - volume) <= slack))
+        return "mesh volume " + std::to_string(enclosed) + " against " + std::to_string(volume);
+    return "";
 }

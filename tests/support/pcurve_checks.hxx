@@ -16,6 +16,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/topology_tolerance.hxx"
 
 struct pcurve_coverage_report {
     int checked = 0;      // coedges with a parameter curve
@@ -61,7 +62,9 @@ inline pcurve_coverage_report check_pcurve_coverage(ENTITY* entity, int samples 
             if (entity_pc != nullptr && entity_pc->has_equation() && !entity_pc->equation().empty()) {
                 const pcurve& pc = entity_pc->equation();
                 const double sign = c->sense() == REVERSED ? -1.0 : 1.0;
-                const double tolerance = std::max(pc.fitol(), resfit) + curve_fit(edge) + resabs;
+                // A tolerant edge lies off its faces, so off their pcurves, by its tolerance.
+                const double tolerance = std::max(pc.fitol(), resfit) + curve_fit(edge) + resabs +
+                                         (is_tolerant(edge) ? edge_tolerance(edge) : 0.0);
                 ++r.checked;
                 // The range asked of the pcurve, and how far short of it its own range may stop:
                 // the parameter length the edge covers in the tolerance at each end.

@@ -35,8 +35,12 @@ using namespace containment_detail;
 namespace {
 
 // Below this cosine between the ray and the surface normal the ray is said to graze the
-// surface: the side of a touching point cannot be read from it.
-constexpr double ray_graze_cosine = 1e-6;
+// surface: the side of a touching point cannot be read from it, and the next direction is
+// cast. A fitted spline surface waves about the surface it stands for by up to its fit, so a
+// ray that close to its tangent plane, cast from a point a few resabs off it, can meet a wave
+// ahead and miss the crossing beside the point (a point 4e-6 outside a variable round, its
+// first ray 1e-3 off the tangent plane, was found leaving the round 1.8e-3 on: inside).
+constexpr double ray_graze_cosine = 1e-2;
 constexpr int ray_direction_count = 64;
 
 // Seven fixed directions, none in a coordinate plane, then the rest spread evenly over the

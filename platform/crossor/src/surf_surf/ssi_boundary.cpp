@@ -13,6 +13,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_tolerance.hxx"
 
 namespace {
 
@@ -58,8 +59,10 @@ unit_vector face_normal(COEDGE* c, const position& p, const transf* t) {
 
 // The parameter of p on the record's curve between its ends, or false when p is not on it.
 // Analytic curves invert in closed form; a spline curve is seeded from the nearest of its
-// fit points' parameters (the curve may come near p more than once).
-bool param_on_curve(const surf_surf_int& r, const position& p, double& t) {
+// fit points' parameters (the curve may come near p more than once). `reach` is how far off the
+// curve the point may lie: resabs, or the tolerance of a tolerant edge whose record it is (the
+// edge lies that far off the face whose surface the curve lies in).
+bool param_on_curve(const surf_surf_int& r, const position& p, double& t, double reach = resabs) {
     if (!r.cur) {
         // A meeting at a point (a record without a curve): a boundary record at its terminator
         // stands for the point, at the record's start parameter.
@@ -81,7 +84,7 @@ bool param_on_curve(const surf_surf_int& r, const position& p, double& t) {
             if ((q - p).len() < best_d) best_d = (q - p).len(), guess = ti;
         }
     }
-    if (!r.cur->test_point_tol(p, resabs, analytic ? nullptr : &guess, &t)) return false;
+    if (!r.cur->test_point_tol(p, reach, analytic ? nullptr : &guess, &t)) return false;
     const double period = r.cur->param_period();
     if (period > 0.0 && range.finite()) {
         while (t < range.start_pt() - resnor) t += period;
@@ -272,6 +275,14 @@ int loop_end_along_stretch(const surf_surf_int& r, const edge_face_int& e, const
     return 0;
 }
 
+// How far the edge may lie off its faces, in the curves' space: resabs for an exact edge, a
+// tolerant edge's tolerance scaled by the transform.
+double tolerance_in_space(const EDGE* edge, const transf* transform) {
+    if (edge == nullptr || !is_tolerant(edge)) return resabs;
+    const double tol = edge_tolerance(edge);
+    return std::max(resabs, transform ? tol * transform->scaling() : tol);
+}
+
 edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
                                 ff_header* headers, int index, const box& region, const surface* crossing) {
     if (!coedge) return list;
@@ -282,7 +293,7 @@ edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const trans
         for (surf_surf_int* r = curves; r && h; r = r->next, h = h->next) {
             if (already_listed(*h, e, coedge)) continue;
             double t = 0.0;
-            if (!param_on_curve(*r, e->int_point, t)) continue;
+            if (!param_on_curve(*r, e->int_point, t, tolerance_in_space(coedge->edge(), transform))) continue;
             // A point meeting has no curve and so no direction: its containments stay unknown.
             position q;
             vector along_curve;

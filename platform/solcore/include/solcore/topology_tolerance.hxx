@@ -57,3 +57,12 @@ SOLCORE_API double vertex_gap_from_edge(const VERTEX* vertex, const EDGE* edge);
 // vertex's raised to cover its gap and the edge's tolerance (a vertex is never tighter than its
 // edges). Returns the edge's gap.
 SOLCORE_API double update_edge_tolerance(EDGE* edge);
+
+// Whether any edge or vertex of the entity (a body, lump, shell or face) is tolerant.
+SOLCORE_API bool has_tolerant_topology(ENTITY* entity);
+// Measures again (update_edge_tolerance) every tolerant edge of the entity, then every edge
+// ending at a tolerant vertex: an operation that cut tolerant edges leaves its new edges ending
+// at the points it found on them, which lie as far off those edges' faces as the edges do, so off
+// the new edges' curves. An entity without tolerant edges or vertices is left as it is (exact
+// models are never measured). Returns the largest gap found.
+SOLCORE_API double update_tolerances_beside_tolerant(ENTITY* entity);

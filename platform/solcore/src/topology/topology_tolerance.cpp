@@ -13,6 +13,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
 
 ENTITY_IMPLEMENT(TOL_ATTRIB, ATTRIB_SYS, "tol_attrib")
 ENTITY_RESTORE_DEF(TOL_ATTRIB, ATTRIB_SYS_subclasses)
@@ -83,44 +84,79 @@ position edge_point(const EDGE* edge, double t) {
     return p;
 }
 
-// The distance from p to the surface. Each inversion starts from the parameters of the last
-// (`near`), as the points run along the curve: a fitted patch's inversion is dear from nowhere.
-double gap_from(const surface& s, const position& p, par_pos& near, bool& have_near) {
+// The distance from p to the surface, the inversion started from `near` (the parameters of a
+// point of the curve close by, when `have_near`): a fitted patch's inversion is dear from
+// nowhere. `near` becomes the foot's parameters. A warm start can settle on a far foot (another
+// sheet of a closed round's surface: the springs of the variable round round a cylinder were
+// measured 8 off their faces, lying 2.4e-4 off): where the gap comes out over `expected` (the
+// gap at the point the start came from, with room) the point is inverted from nowhere too,
+// and the nearer foot counts.
+double gap_from(const surface& s, const position& p, par_pos& near, bool have_near, double expected) {
     position foot;
     par_pos found;
     s.point_perp(p, foot, have_near ? &near : nullptr, &found);
+    double gap = (foot - p).len();
+    if (have_near && gap > expected) {
+        position cold_foot;
+        par_pos cold;
+        s.point_perp(p, cold_foot, nullptr, &cold);
+        if ((cold_foot - p).len() < gap) gap = (cold_foot - p).len(), found = cold;
+    }
     near = found;
-    have_near = true;
-    return (foot - p).len();
+    return gap;
 }
+
+// How far past the gap at the point a warm start came from a gap may come out before it is
+// checked from nowhere: a curve's gap changes little between close samples.
+double expected_gap(double beside) { return 4.0 * beside + 10.0 * resabs; }
 
 // The farthest the edge's curve lies from the surface over the edge's range: sampled, then each
 // local maximum among the samples that comes near the largest refined by golden-section search
 // between its neighbours (a fitted curve strays between its fit points, most where it is least
-// held, and the largest sample need not lie beside the largest gap).
+// held, and the largest sample need not lie beside the largest gap). Each inversion starts from
+// the foot of the sample next to it.
 double curve_gap_from(const EDGE* edge, const surface& s, int samples) {
     const double a = edge->start_param(), b = edge->end_param();
     const int n = std::max(samples, 3) - 1;
-    par_pos near;
-    bool have_near = false;
-    auto at = [&](double t) { return gap_from(s, edge_point(edge, t), near, have_near); };
     auto param = [&](int i) { return a + (b - a) * i / n; };
     std::vector<double> g(static_cast<std::size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) g[static_cast<std::size_t>(i)] = at(param(i));
+    std::vector<par_pos> uv(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (i > 0) uv[k] = uv[k - 1];
+        g[k] = gap_from(s, edge_point(edge, param(i)), uv[k], i > 0, i > 0 ? expected_gap(g[k - 1]) : 0.0);
+    }
     double worst = *std::max_element(g.begin(), g.end());
     // Beside the ends a curve meets the corners of the faces' surfaces (a fitted patch's corner,
     // a spline's boundary), where a gap can rise within a small fraction of the range: the first
-    // and last spans are sampled finely too.
-    for (int k = 1; k < 16; ++k) worst = std::max(worst, at(a + (b - a) * k / (16.0 * n)));
-    for (int k = 1; k < 16; ++k) worst = std::max(worst, at(b - (b - a) * k / (16.0 * n)));
+    // and last spans are sampled finely too, each run from its end's sample.
+    for (int end = 0; end < 2; ++end) {
+        const std::size_t k = end == 0 ? 0 : static_cast<std::size_t>(n);
+        par_pos near = uv[k];
+        double last = g[k];
+        for (int j = 1; j < 16; ++j) {
+            const double t = end == 0 ? a + (b - a) * j / (16.0 * n) : b - (b - a) * j / (16.0 * n);
+            last = gap_from(s, edge_point(edge, t), near, true, expected_gap(last));
+            worst = std::max(worst, last);
+        }
+    }
     if (worst <= 0.0) return 0.0;
     const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
-    int refined = 0;
-    for (int i = 0; i <= n && refined < 8; ++i) {
+    // The largest eight sampled peaks (a fitted curve can have a peak in every span, more than
+    // eight of them near the largest: the first eight along it left a spring of the closed
+    // variable round 2% under its gap).
+    std::vector<int> peaks;
+    for (int i = 0; i <= n; ++i) {
         const double gi = g[static_cast<std::size_t>(i)];
         const bool peak = (i == 0 || gi >= g[static_cast<std::size_t>(i - 1)]) && (i == n || gi >= g[static_cast<std::size_t>(i + 1)]);
-        if (!peak || gi < 0.5 * worst) continue;
-        ++refined;
+        if (peak && gi >= 0.5 * worst) peaks.push_back(i);
+    }
+    std::stable_sort(peaks.begin(), peaks.end(), [&](int x, int y) { return g[static_cast<std::size_t>(x)] > g[static_cast<std::size_t>(y)]; });
+    if (peaks.size() > 8) peaks.resize(8);
+    for (int i : peaks) {
+        const double gi = g[static_cast<std::size_t>(i)];
+        par_pos near = uv[static_cast<std::size_t>(i)];
+        auto at = [&](double t) { return gap_from(s, edge_point(edge, t), near, true, expected_gap(gi)); };
         double lo = param(std::max(i - 1, 0)), hi = param(std::min(i + 1, n));
         double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
         double g1 = at(x1), g2 = at(x2);
@@ -199,4 +235,34 @@ double update_edge_tolerance(EDGE* edge) {
         if (needed > vertex_tolerance(v)) set_tolerance(v, needed);
     }
     return gap;
+}
+
+bool has_tolerant_topology(ENTITY* entity) {
+    if (entity == nullptr) return false;
+    ENTITY_LIST edges, vertices;
+    get_edges(entity, edges);
+    for (int i = 0; i < edges.count(); ++i)
+        if (is_tolerant(edges[i])) return true;
+    get_vertices(entity, vertices);
+    for (int i = 0; i < vertices.count(); ++i)
+        if (is_tolerant(vertices[i])) return true;
+    return false;
+}
+
+double update_tolerances_beside_tolerant(ENTITY* entity) {
+    if (!has_tolerant_topology(entity)) return 0.0;
+    ENTITY_LIST edges;
+    get_edges(entity, edges);
+    std::vector<EDGE*> rest;
+    double worst = 0.0;
+    // The tolerant edges first: they raise their vertices, which then mark the edges beside them.
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (is_tolerant(e)) worst = std::max(worst, update_edge_tolerance(e));
+        else rest.push_back(e);
+    }
+    for (EDGE* e : rest)
+        if ((e->start() != nullptr && is_tolerant(e->start())) || (e->end() != nullptr && is_tolerant(e->end())))
+            worst = std::max(worst, update_edge_tolerance(e));
+    return worst;
 }
