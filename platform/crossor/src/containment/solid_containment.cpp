@@ -36,11 +36,14 @@ namespace {
 
 // Below this cosine between the ray and the surface normal the ray is said to graze the
 // surface: the side of a touching point cannot be read from it, and the next direction is
-// cast. A fitted spline surface waves about the surface it stands for by up to its fit, so a
-// ray that close to its tangent plane, cast from a point a few resabs off it, can meet a wave
-// ahead and miss the crossing beside the point (a point 4e-6 outside a variable round, its
-// first ray 1e-3 off the tangent plane, was found leaving the round 1.8e-3 on: inside).
-constexpr double ray_graze_cosine = 1e-2;
+// cast. An exact surface gives the side down to a ray nearly in its tangent plane. A fitted
+// spline surface waves about the surface it stands for by up to its fit, so a ray that close
+// to its tangent plane, cast from a point a few resabs off it, can meet a wave ahead and miss
+// the crossing beside the point (a point 4e-6 outside a variable round, its first ray 1e-3 off
+// the tangent plane, was found leaving the round 1.8e-3 on: inside); on splines the ray must
+// stand further off. Exact bodies keep the bound they had.
+constexpr double exact_graze_cosine = 1e-6;
+constexpr double spline_graze_cosine = 1e-2;
 constexpr int ray_direction_count = 64;
 
 // Seven fixed directions, none in a coordinate plane, then the rest spread evenly over the
@@ -257,7 +260,8 @@ private:
             vector normal = h.face->geometry->eval_normal(h.hit.uv);
             if (h.face->reversed) normal = -normal;
             const double cosine = dir % normal;
-            if (std::fabs(cosine) < ray_graze_cosine) return ray_answer::ambiguous;
+            const double graze = h.face->geometry->type() == spline_type ? spline_graze_cosine : exact_graze_cosine;
+            if (std::fabs(cosine) < graze) return ray_answer::ambiguous;
             return cosine > 0.0 ? ray_answer::inside : ray_answer::outside;
         }
         return ray_answer::escaped;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "solcore/curve.hxx"
@@ -237,8 +238,44 @@ double update_edge_tolerance(EDGE* edge) {
     return gap;
 }
 
+namespace {
+
+// Whether a coedge's edge or either of its vertices is tolerant.
+bool tolerant_at(const COEDGE* c) {
+    const EDGE* e = c->edge();
+    return e != nullptr && (is_tolerant(e) || (e->start() != nullptr && is_tolerant(e->start())) ||
+                            (e->end() != nullptr && is_tolerant(e->end())));
+}
+
+// A body of faces only (no wires, no subshells), walked in place: every Boolean asks this of
+// both its inputs, and listing a drilled plate's edges and vertices to ask it cost more than the
+// Boolean's stage one. Answers nothing for any other body, which the lists then serve.
+std::optional<bool> solid_has_tolerant_topology(const BODY* body) {
+    if (body->wire() != nullptr) return std::nullopt;
+    for (LUMP* lump = body->lump(); lump != nullptr; lump = lump->next())
+        for (SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next()) {
+            if (shell->subshell() != nullptr || shell->wire() != nullptr) return std::nullopt;
+            for (FACE* face = shell->face(); face != nullptr; face = face->next())
+                for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+                    COEDGE* first = loop->start();
+                    COEDGE* c = first;
+                    for (std::size_t n = 0; c != nullptr; ++n) {
+                        if (n > 1000000) return std::nullopt;  // a ring that does not close
+                        if (tolerant_at(c)) return true;
+                        c = c->next();
+                        if (c == first) break;
+                    }
+                }
+        }
+    return false;
+}
+
+}  // namespace
+
 bool has_tolerant_topology(ENTITY* entity) {
     if (entity == nullptr) return false;
+    if (is_BODY(entity))
+        if (const std::optional<bool> known = solid_has_tolerant_topology(static_cast<const BODY*>(entity))) return *known;
     ENTITY_LIST edges, vertices;
     get_edges(entity, edges);
     for (int i = 0; i < edges.count(); ++i)
