@@ -401,6 +401,10 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_steps_at_its_closing_ve
         // vertices that say so (the torus of the equal radii is exact). Before, the springs
         // claimed exactness and the body passed its check only at resfit.
         EXPECT_LT(farthest_off_the_round(m.cylinder.body, *def, 5.0, k.a, k.b), resfit) << what;
+        // Every parameter curve lies on its edge: the section between the two pieces had one 9.9
+        // off on the far side of its spline face and the other shrunk to a point.
+        const pcurve_coverage_report pcurves = check_pcurve_coverage(m.cylinder.body);
+        EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
         expect_blended(m.cylinder.body, M_PI * 25 * 10 - lost, what.c_str(), 1e-2, 1e-6);
         int tolerant = 0;
         EXPECT_EQ(tolerance_fault(m.cylinder.body, &tolerant), "") << what;
@@ -517,12 +521,6 @@ TEST(stepped_variable_rounds, a_closed_variable_sequence_is_cut_across_its_toler
                 const double expected = keep_below ? 10 * (M_PI * R * R - beyond) - below_round
                                                    : 10 * beyond - (swept_round_on_circle(*def, R, 1.0, b) - below_round);
                 EXPECT_NEAR(volume, expected, 1e-2) << what;
-                // The variable rounds' bodies come from the blend with the pcurves of the section
-                // between the two pieces (at x = -5) off their edge, one 9.9 off on the far side
-                // of its spline face, the other a point, and the faceter refuses them whole,
-                // uncut (YF_MESH_DIAGONAL_SEARCH_LIMIT): their pieces' pcurves and meshes are
-                // not asked for.
-                if (b != 1.0) continue;
                 const pcurve_coverage_report pcurves = check_pcurve_coverage(piece.body);
                 EXPECT_TRUE(pcurves.sound()) << what << ": " << pcurves.why;
                 EXPECT_EQ(watertight_mesh_fault(piece.body, 1e-2, volume, 1e-2), "") << what;

@@ -1,5 +1,7 @@
 // The parameter curve of a segment end's cross edge on a spline blend surface: a straight line
-// in the surface's parameters between the two side points, laid on the cross edge's range.
+// in the surface's parameters between the two side points, laid on the cross edge's range, or a
+// curve fitted to the section where that line strays from it.
+#include <algorithm>
 #include <memory>
 
 #include "rondix/blend_debug.hxx"
@@ -42,6 +44,33 @@ pcurve* straight_pcurve(const surface& s, const par_pos& from, const par_pos& to
     auto* pc = new pcurve(bs2_curve_make_line(from, to, 0.0), surface_fitol(s), s);
     pc->reparam(t0, t1);
     return pc;
+}
+
+// The straight line between the springs' parameters stands for the section where the
+// surface's cross parameter runs evenly along it; on a rational section it strays from it, and
+// where a spring's parameters were found on another turn of a closed sequence's surface it lies
+// elsewhere altogether (at the joint of a closed variable sequence's two pieces, 9.9 off the
+// section, or shrunk to a point). Where the line strays from the section's curve (over
+// [t0, t1], the line's own parameters) by more than the surface's fit, a parameter curve fitted
+// to the section stands instead; the line stays where no fit within that is found.
+pcurve* section_pcurve(const surface& s, pcurve* line, const curve& section, double t0, double t1) {
+    if (line == nullptr) return nullptr;
+    if (t1 < t0) std::swap(t0, t1);
+    const double allowed = std::max(surface_fitol(s), resfit) + resabs;
+    double worst = 0.0;
+    constexpr int samples = 8;
+    for (int k = 0; k <= samples; ++k) {
+        const double t = t0 + (t1 - t0) * k / samples;
+        worst = std::max(worst, (line->eval_model(t) - section.eval_position(t)).len());
+    }
+    if (worst <= allowed) return line;
+    pcurve* fitted = nullptr;
+    if (catch_error([&] { fitted = new pcurve(section, interval(t0, t1), s, std::max(surface_fitol(s), resfit)); }) != 0 ||
+        fitted == nullptr)
+        return line;
+    if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\tcross pcurve fitted: the straight one strayed %g", worst);
+    delete line;
+    return fitted;
 }
 
 } // namespace
@@ -92,13 +121,22 @@ void make_cross_pcurve(segend* end, ffblend_geom* geom, int rev) {
     std::unique_ptr<pcurve> made;
     if (COEDGE* coedge = end->cross_sh_coed) {
         EDGE* e = coedge->edge();
-        made.reset(straight_pcurve(s, from, to, e->start_param(), e->end_param()));
+        if (e->geometry() != nullptr && e->geometry()->has_equation()) {
+            std::unique_ptr<curve> along(e->geometry()->equation().make_copy());
+            if (e->sense() == REVERSED) along->negate();
+            made.reset(section_pcurve(s, straight_pcurve(s, from, to, e->start_param(), e->end_param()), *along,
+                                      e->start_param(), e->end_param()));
+        } else {
+            made.reset(straight_pcurve(s, from, to, e->start_param(), e->end_param()));
+        }
         if (made && coedge->sense() == REVERSED) made->negate();
     } else if (end->cross_curve != nullptr) {
         double t_left = end->cross_curve->param(left);
         double t_right = end->cross_curve->param(right);
-        made.reset(flip ? straight_pcurve(s, from, to, t_left, t_right)
-                        : straight_pcurve(s, from, to, t_right, t_left));
+        made.reset(section_pcurve(s,
+                                  flip ? straight_pcurve(s, from, to, t_left, t_right)
+                                       : straight_pcurve(s, from, to, t_right, t_left),
+                                  *end->cross_curve, t_left, t_right));
     }
     if (!made || made->cur() == nullptr) sys_error(blending_error_code(BL_NO_X_CURVE));
     if (COEDGE* coedge = end->cross_sh_coed) {
