@@ -210,4 +210,27 @@ TEST_F(ResultVolume, ResultsTheCopiesCannotJudgeAreRefused) {
     EXPECT_NE(why.find("that the inputs' measurements cannot place within ["), std::string::npos) << why;
 }
 
+// The crossing cylinders r5/r4 united: the check measures their result coarsely (its saddle loops
+// by equal pieces across their spline's knots), well inside the union's bounds [4512, 5152].
+// The coarse measurement holds the exact volume within its error, and a finer one takes again
+// only the faces' terms that met the finer accuracy: the result measured to 1e-6 after the
+// check's 1e-3 meets 1e-6 and holds the exact volume within its error.
+TEST_F(ResultVolume, CoarseTermsStandForFineOnesOnlyWhereTheyMetTheFinerAccuracy) {
+    ASSERT_TRUE(api_make_frustum(40, 5, 5, 5, blank).ok());
+    ASSERT_TRUE(api_make_frustum(40, 4, 4, 4, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, rotate_transf(std::numbers::pi / 2, vector(1, 0, 0))).ok());
+    ASSERT_TRUE(run(bool_unite).ok());  // the check measures the result to 1e-3
+    // 1640 pi less 8 times the integral of sqrt(16 - x^2) sqrt(25 - x^2) over [0, 4].
+    const double exact = 4693.91031627414626;
+    const position root(0, 0, 0);
+    const result_check::volume_sum coarse = result_check::volume_by_faces(blank, root, 1e-3);
+    ASSERT_TRUE(coarse.ok);
+    EXPECT_LE(coarse.error, 1e-3 * exact);
+    EXPECT_LE(std::fabs(coarse.volume - exact), coarse.error);
+    const result_check::volume_sum fine = result_check::volume_by_faces(blank, root, 1e-6);
+    ASSERT_TRUE(fine.ok);
+    EXPECT_LE(fine.error, 1e-6 * exact);
+    EXPECT_LE(std::fabs(fine.volume - exact), fine.error);
+}
+
 }  // namespace

@@ -106,7 +106,7 @@ void kronrod7_rule(double a, double b, Visit&& visit) {
 }
 
 // The 4-point Gauss rule, exact to degree 7, for the polynomial integrands (degree 4 at most)
-// of planes and cones: its coarse result is the fine one.
+// of planes and cones along straight edges: its coarse result is the fine one.
 constexpr double gauss4_nodes[4] = {-0.861136311594052575223946488892809, -0.339981043584856264802665759103245,
                                     0.339981043584856264802665759103245, 0.861136311594052575223946488892809};
 constexpr double gauss4_weights[4] = {0.347854845137453857373063949221999, 0.652145154862546142626936050778001,
@@ -385,8 +385,19 @@ dual inner_integral(const green_context& c, double u, double v) {
         }
         return h;
     }
-    if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) polynomial_rule(c.v_ref, v, node);
-    else composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
+    if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) {
+        // Along v a plane's or a cone's points and u-rate are affine and its v-rate constant: the
+        // area vector is affine, so the area's integrand is of degree 1, the volume's 2, the
+        // first moments' 3 and the second moments' 4 (one less on a plane). The Gauss rule of 2
+        // nodes (exact to degree 3), or 3 for the second moments (to 5), integrates them
+        // exactly: half the surface points of the 4-point rule where volumes alone are asked.
+        const int nodes = c.slots > slot_second ? 3 : 2;
+        const gauss_rule& rule = gauss_legendre(nodes);
+        const double mid = 0.5 * (c.v_ref + v), half = 0.5 * (v - c.v_ref);
+        for (int i = 0; i < nodes; ++i) node(mid + half * rule.nodes[i], half * rule.weights[i], half * rule.weights[i]);
+        return h;
+    }
+    composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
     return h;
 }
 
@@ -573,6 +584,16 @@ constexpr double span_rule_accuracy = 1e-7;
 // knots start from the 7-point Kronrod pair.
 constexpr double short_span_accuracy = 1e-10;
 
+// Below this relative accuracy a path whose rates kink at its spline's knots goes span by span;
+// at it and coarser it takes equal pieces, halved where their estimate asks, as a smooth path
+// does. A kink lies in the rates' derivative, by a share of the curve's curvature: the equal
+// pieces' estimates stop falling only some 3e-5 of the coedge's size (the crossing cylinders),
+// far below such an accuracy, and there the rules' estimate holds what the kinks add (the
+// crossing unions measured to 1e-3 and 1e-4 lie within what they report). The Boolean's result
+// check measures its result to 1e-3: each of the crossing cylinders' saddle loops took 7 nodes
+// on each of its 159 or 167 spans there, and takes 16 on the whole loop and 60 on four pieces.
+constexpr double kinked_span_accuracy = 1e-4;
+
 // Bound on the pieces the adaptive rule may cut one coedge into.
 constexpr int max_adaptive_pieces = 1024;
 
@@ -733,7 +754,8 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // gains many digits a halving, across them only about four. For a coarser accuracy the
     // equal pieces get there with fewer nodes.
     const bool by_spans = !path.breaks.empty() &&
-                          (c.target < span_rule_accuracy || path.crosses_surface_knots || path.rates_kink_at_breaks);
+                          (c.target < span_rule_accuracy || path.crosses_surface_knots ||
+                           (path.rates_kink_at_breaks && c.target < kinked_span_accuracy));
     std::vector<stretch> pieces;
     // Spans of a path whose rates kink at its spline's knots are short and smooth: at a coarse
     // accuracy the 7-point pair meets it on each (the adaptive halving below takes the 15-point
@@ -1553,6 +1575,12 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
 // and its inverted or fitted parameters stray by about as much.
 constexpr double knot_line_reach = 1e-5;
 
+// Whether a direction can end on a knot line (bound_on_knot_line): one that does not close, of
+// a bounded range with knots inside it.
+bool may_end_on_knot_line(const std::vector<double>& breaks, double period, const interval& range) {
+    return !(period > 0.0) && !breaks.empty() && range.finite();
+}
+
 // The face's extent in one direction that does not close: where the boundary's extreme value lies
 // within reach outside a knot line (a blend's spring ending at the corner with its cap strays
 // 1.5e-6 past the knot u = 0 of a surface extended beyond its face), the face ends on that line.
@@ -1561,7 +1589,7 @@ constexpr double knot_line_reach = 1e-5;
 parameter_bound bound_on_knot_line(double low, double high, const std::vector<double>& breaks, double period,
                                    const interval& range) {
     parameter_bound bound;
-    if (period > 0.0 || breaks.empty() || !range.finite() || !(low <= high)) return bound;
+    if (!may_end_on_knot_line(breaks, period, range) || !(low <= high)) return bound;
     const double reach = knot_line_reach * range.length();
     for (double knot : breaks) {
         if (low < knot && knot - low <= reach) bound.low = knot;
@@ -1572,6 +1600,10 @@ parameter_bound bound_on_knot_line(double low, double high, const std::vector<do
 
 void face_parameter_bounds(const surface_view& s, const std::vector<loop_paths>& loops, parameter_bound& bound_u,
                            parameter_bound& bound_v) {
+    // Without a knot line to end on (every analytic surface) there is nothing to bound, and the
+    // boundary's nodes (each one settled onto an intersection edge) are not sampled for it.
+    if (!may_end_on_knot_line(s.breaks_u, s.period_u, s.range_u) && !may_end_on_knot_line(s.breaks_v, s.period_v, s.range_v))
+        return;
     double low_u = std::numeric_limits<double>::infinity(), high_u = -low_u, low_v = low_u, high_v = -low_u;
     for (const loop_paths& loop : loops)
         for (const coedge_path* path : loop) {
