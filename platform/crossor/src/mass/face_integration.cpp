@@ -588,10 +588,12 @@ constexpr double short_span_accuracy = 1e-10;
 // at it and coarser it takes equal pieces, halved where their estimate asks, as a smooth path
 // does. A kink lies in the rates' derivative, by a share of the curve's curvature: the equal
 // pieces' estimates stop falling only some 3e-5 of the coedge's size (the crossing cylinders),
-// far below such an accuracy, and there the rules' estimate holds what the kinks add (the
-// crossing unions measured to 1e-3 and 1e-4 lie within what they report). The Boolean's result
+// far below such an accuracy, and there the estimate, with the pieces halved once more and the
+// move in it, holds what the kinks add (the crossing unions measured to 1e-3 and 1e-4 lie
+// within what they report, and so does every face of the long run's results). The Boolean's result
 // check measures its result to 1e-3: each of the crossing cylinders' saddle loops took 7 nodes
-// on each of its 159 or 167 spans there, and takes 16 on the whole loop and 60 on four pieces.
+// on each of its 159 or 167 spans there, and takes 16 on the whole loop and 60 on four pieces,
+// then 120 on their halves (see the last halving in coedge_contribution).
 constexpr double kinked_span_accuracy = 1e-4;
 
 // Bound on the pieces the adaptive rule may cut one coedge into.
@@ -720,15 +722,20 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
         previous_v = whole.end_v;
         return;
     }
-    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots)) {
+    // Across the knots of a path whose rates kink there the whole rule's estimate is no surer than
+    // across a surface's knot lines: such a path is checked with its pieces halved below too (a
+    // torus face's saddle loop, its 302 spans under the periodic rule's 256 nodes at level 4, lay
+    // 1.1 times its estimate off).
+    const bool kinked = path.rates_kink_at_breaks && !path.breaks.empty();
+    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots && !kinked)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         add_stand_off(sum, whole.value);
         winding += whole.winding;
         previous_v = whole.end_v;
         return;
     }
-    // Across a knot line of the surface the embedded rules can err alike (a spline blend's
-    // spring: 3e-6 apart, 5e-5 from the integral): the path is integrated again with its pieces
+    // Across a knot line of the surface (or a kink) the embedded rules can err alike (a spline
+    // blend's spring: 3e-6 apart, 5e-5 from the integral): the path is integrated again with its pieces
     // halved, and taken so only when that result too meets the accuracy and moved by less than it;
     // the move joins its estimate (the halved rule's error is below it at any order of
     // convergence). Otherwise it goes on span by span below.
@@ -753,9 +760,9 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
     // gains many digits a halving, across them only about four. For a coarser accuracy the
     // equal pieces get there with fewer nodes.
-    const bool by_spans = !path.breaks.empty() &&
-                          (c.target < span_rule_accuracy || path.crosses_surface_knots ||
-                           (path.rates_kink_at_breaks && c.target < kinked_span_accuracy));
+    bool by_spans = !path.breaks.empty() &&
+                    (c.target < span_rule_accuracy || path.crosses_surface_knots ||
+                     (kinked && c.target < kinked_span_accuracy));
     std::vector<stretch> pieces;
     // Spans of a path whose rates kink at its spline's knots are short and smooth: at a coarse
     // accuracy the 7-point pair meets it on each (the adaptive halving below takes the 15-point
@@ -763,56 +770,94 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // spans of their two intersection loops.
     const stretch_rule span_rule =
         path.rates_kink_at_breaks && c.target >= short_span_accuracy ? stretch_rule::kronrod7 : stretch_rule::kronrod;
-    if (by_spans) {
-        std::vector<double> ends{path.t_start};
-        for (double t : path.breaks) ends.push_back(t);
-        ends.push_back(path.t_end);
-        double chain = whole.chain_v;
-        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
-            stretch piece;
-            piece.a = ends[k];
-            piece.b = ends[k + 1];
-            piece.chain_v = chain;
-            integrate_stretch(c, path, piece, span_rule, 1);
-            chain = piece.end_v;
-            pieces.push_back(piece);
-        }
-    }
-    // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
-    if (!by_spans) {
-        pieces.resize(std::max(base_pieces, 4));
-        const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
-        double chain = whole.chain_v;
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            pieces[k].a = path.t_start + width * static_cast<double>(k);
-            pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
-            pieces[k].chain_v = chain;
-            integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
-            chain = pieces[k].end_v;
-        }
-    }
     auto total_error = [&] {
         double e = 0.0;
         for (stretch& st : pieces) e += (st.error = relative_error(st, size_volume, size_area));
         return e;
     };
-    for (double e = total_error(); e > c.target && pieces.size() < max_adaptive_pieces; e = total_error()) {
-        std::size_t worst = pieces.size();
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            if (!pieces[k].settled && (worst == pieces.size() || pieces[k].error > pieces[worst].error)) worst = k;
-        if (worst == pieces.size()) break;
-        stretch low = pieces[worst], high = pieces[worst];
-        low.b = high.a = 0.5 * (pieces[worst].a + pieces[worst].b);
-        integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
-        high.chain_v = low.end_v;
-        integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
-        // A smooth integrand's estimate falls by far more than half when its piece is halved;
-        // one that does not is rounding or evaluation noise, which halving cannot remove.
-        const double parent = pieces[worst].error;
-        if (relative_error(low, size_volume, size_area) + relative_error(high, size_volume, size_area) > 0.5 * parent)
-            low.settled = high.settled = true;
-        pieces[worst] = low;
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, high);
+    // The pieces, span by span or equal, refined adaptively; whether they meet the accuracy.
+    auto integrate_pieces = [&](bool spans) {
+        pieces.clear();
+        if (spans) {
+            std::vector<double> ends{path.t_start};
+            for (double t : path.breaks) ends.push_back(t);
+            ends.push_back(path.t_end);
+            double chain = whole.chain_v;
+            for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+                stretch piece;
+                piece.a = ends[k];
+                piece.b = ends[k + 1];
+                piece.chain_v = chain;
+                integrate_stretch(c, path, piece, span_rule, 1);
+                chain = piece.end_v;
+                pieces.push_back(piece);
+            }
+        } else {
+            // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
+            pieces.resize(std::max(base_pieces, 4));
+            const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
+            double chain = whole.chain_v;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                pieces[k].a = path.t_start + width * static_cast<double>(k);
+                pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
+                pieces[k].chain_v = chain;
+                integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
+                chain = pieces[k].end_v;
+            }
+        }
+        double e = total_error();
+        for (; e > c.target && pieces.size() < max_adaptive_pieces; e = total_error()) {
+            std::size_t worst = pieces.size();
+            for (std::size_t k = 0; k < pieces.size(); ++k)
+                if (!pieces[k].settled && (worst == pieces.size() || pieces[k].error > pieces[worst].error)) worst = k;
+            if (worst == pieces.size()) break;
+            stretch low = pieces[worst], high = pieces[worst];
+            low.b = high.a = 0.5 * (pieces[worst].a + pieces[worst].b);
+            integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
+            high.chain_v = low.end_v;
+            integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
+            // A smooth integrand's estimate falls by far more than half when its piece is halved;
+            // one that does not is rounding or evaluation noise, which halving cannot remove.
+            const double parent = pieces[worst].error;
+            if (relative_error(low, size_volume, size_area) + relative_error(high, size_volume, size_area) > 0.5 * parent)
+                low.settled = high.settled = true;
+            pieces[worst] = low;
+            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, high);
+        }
+        return e <= c.target;
+    };
+    // Equal pieces across kinks that stop short of the accuracy (their halves stop as noise some
+    // 3e-5 of the coedge's size, which a face whose terms cancel can ask to pass): span by span.
+    if (!integrate_pieces(by_spans) && kinked && !by_spans) {
+        by_spans = true;
+        integrate_pieces(true);
+    }
+    // Equal pieces across the knots of a path whose rates kink there: the embedded rules can err
+    // alike across a kink (measured to 1e-3, a face of the long run's results lay 1.2 times its
+    // estimate off). Each piece is halved once and the halves taken, with how far they moved
+    // joining the estimate, as for a path across a surface's knot lines: a rule's error across
+    // kinks falls at least fourfold a halving, so the move bounds what is left.
+    if (kinked && !by_spans) {
+        std::vector<stretch> halves;
+        halves.reserve(2 * pieces.size());
+        double chain = whole.chain_v, before[2] = {0.0, 0.0}, after[2] = {0.0, 0.0};
+        for (const stretch& st : pieces) {
+            stretch low = st, high = st;
+            low.b = high.a = 0.5 * (st.a + st.b);
+            low.chain_v = chain;
+            integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
+            high.chain_v = low.end_v;
+            integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
+            chain = high.end_v;
+            before[0] += st.value.fine[slot_volume], before[1] += st.value.fine[slot_area];
+            after[0] += low.value.fine[slot_volume] + high.value.fine[slot_volume];
+            after[1] += low.value.fine[slot_area] + high.value.fine[slot_area];
+            halves.push_back(low);
+            halves.push_back(high);
+        }
+        sum.spread[0] += std::fabs(after[0] - before[0]);
+        sum.spread[1] += std::fabs(after[1] - before[1]);
+        pieces = std::move(halves);
     }
     for (const stretch& st : pieces) {
         add_dual(sum, st.value.fine, st.value.fine, 1.0, 1.0, c.slots, st.value.size);
