@@ -726,7 +726,8 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // across a surface's knot lines: such a path is checked with its pieces halved below too (a
     // torus face's saddle loop, its 302 spans under the periodic rule's 256 nodes at level 4, lay
     // 1.1 times its estimate off).
-    const bool kinked = path.rates_kink_at_breaks && !path.breaks.empty();
+    // (A path whose terms all vanish, along a face that adds no volume, has nothing to check.)
+    const bool kinked = path.rates_kink_at_breaks && !path.breaks.empty() && (size_volume > 0.0 || size_area > 0.0);
     if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots && !kinked)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         add_stand_off(sum, whole.value);
