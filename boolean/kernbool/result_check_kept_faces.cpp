@@ -442,10 +442,14 @@ const face_volume_term* kept_term(const measured_term& m, const position& root, 
 }
 
 // Keeps the term about the root in the store's entry for `key`: beside the term about another
-// root when the shape is the one kept, in place of everything kept otherwise.
+// root when the shape is the one kept, in place of everything kept otherwise. It is kept for the
+// accuracy it met, when that is finer than the one asked (its error against its volume): the
+// result check's coarse measurement of a face that met 1e-6 stands for its fine one.
 template <class Key>
 void keep_term(std::unordered_map<const Key*, measured_term>& store, const Key* key, face_fingerprint&& shape,
                const position& root, double accuracy, const face_volume_term& term) {
+    if (!term.unbounded && std::fabs(term.volume) > 0.0 && term.error / std::fabs(term.volume) < accuracy)
+        accuracy = term.error / std::fabs(term.volume);
     measured_term& m = store[key];
     if (!same_shape(m.shape, shape) || m.shape.values.empty()) {
         m = measured_term{};

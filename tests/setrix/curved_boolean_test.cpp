@@ -117,8 +117,9 @@ TEST_F(CurvedBoolean, EqualCylindersOffsetUniteToTheIntegratedVolume) {
 // The unions above measured at each accuracy asked: the volume lies within the accuracy the
 // measurement reports, which meets the one asked. Their intersection curves are fitted splines
 // whose boundary paths run span by span between the knots (their rates kink there), each span
-// by the 7-point rule where the accuracy allows: a rule that fell short would show here as a
-// volume outside what it reports.
+// by the 7-point rule where the accuracy allows, and by equal pieces across the knots at the
+// coarse accuracies the Boolean's result check asks (1e-3): a rule that fell short would show
+// here as a volume outside what it reports.
 TEST_F(CurvedBoolean, CrossingUnionsMeasureWithinTheAccuracyTheyReport) {
     struct union_case {
         const char* name;
@@ -131,7 +132,7 @@ TEST_F(CurvedBoolean, CrossingUnionsMeasureWithinTheAccuracyTheyReport) {
         {"equal offset 0.5", 5, 0.5, 2 * pi * 25 * 40 - crossing_common_volume(5, 5, 0.5)},
     };
     for (const union_case& u : cases)
-        for (double asked : {1e-6, 1e-9}) {
+        for (double asked : {1e-3, 1e-4, 1e-6, 1e-9}) {
             BODY* blank = cylinder(5);
             BODY* tool = cylinder(u.radius, /*along_y=*/true, vector(u.offset, 0, 0));
             ASSERT_TRUE(api_boolean(tool, blank, bool_unite).ok()) << u.name;

@@ -5,10 +5,12 @@
 // it leaves lies within the bounds. Right differences with a larger tool still pass.
 #include "setrix.hxx"
 
+#include "boolean_families.hxx"
 #include "boolean_pair_fixture.hxx"
 #include "body_models.hxx"
 #include "body_volume.hxx"
 #include "boolean_result_check.hxx"
+#include "crossor/mass_props.hxx"
 #include "makrin.hxx"
 #include "result_check_kept_faces.hxx"
 #include "setrix_test_support.hxx"
@@ -208,6 +210,62 @@ TEST_F(ResultVolume, ResultsTheCopiesCannotJudgeAreRefused) {
     const std::string why = detail_of([&] { check_whole_result(blank, bool_subtract, loose, copies); });
     EXPECT_EQ(why.rfind("result of the Boolean: volume 6429.2", 0), 0u) << why;
     EXPECT_NE(why.find("that the inputs' measurements cannot place within ["), std::string::npos) << why;
+}
+
+// The crossing cylinders r5/r4 united: the check measures their result coarsely (its saddle loops
+// by equal pieces across their spline's knots), well inside the union's bounds [4512, 5152].
+// The coarse measurement holds the exact volume within its error, and a finer one takes again
+// only the faces' terms that met the finer accuracy: the result measured to 1e-6 after the
+// check's 1e-3 meets 1e-6 and holds the exact volume within its error.
+TEST_F(ResultVolume, CoarseTermsStandForFineOnesOnlyWhereTheyMetTheFinerAccuracy) {
+    ASSERT_TRUE(api_make_frustum(40, 5, 5, 5, blank).ok());
+    ASSERT_TRUE(api_make_frustum(40, 4, 4, 4, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, rotate_transf(std::numbers::pi / 2, vector(1, 0, 0))).ok());
+    ASSERT_TRUE(run(bool_unite).ok());  // the check measures the result to 1e-3
+    // 1640 pi less 8 times the integral of sqrt(16 - x^2) sqrt(25 - x^2) over [0, 4].
+    const double exact = 4693.91031627414626;
+    const position root(0, 0, 0);
+    const result_check::volume_sum coarse = result_check::volume_by_faces(blank, root, 1e-3);
+    ASSERT_TRUE(coarse.ok);
+    EXPECT_LE(coarse.error, 1e-3 * exact);
+    EXPECT_LE(std::fabs(coarse.volume - exact), coarse.error);
+    const result_check::volume_sum fine = result_check::volume_by_faces(blank, root, 1e-6);
+    ASSERT_TRUE(fine.ok);
+    EXPECT_LE(fine.error, 1e-6 * exact);
+    EXPECT_LE(std::fabs(fine.volume - exact), fine.error);
+}
+
+// The faces of two results of the mixed family whose intersection edges' paths kink at their
+// splines' knots, measured to 1e-3 about the root the check takes: each term lies within its
+// error of the term measured to 1e-10. Across the kinks the embedded rules can err alike: case
+// 27's equal pieces lay 4.3e-7 off reporting 3.6e-7 until each was halved once with the move in
+// its estimate, and case 175's torus face, whose saddle loop crosses 302 knots, took the whole
+// loop's periodic rule at level 4, 1.8e-6 off reporting 1.6e-6, until a kinked path's whole rule
+// was checked with its pieces halved.
+TEST(ResultVolumeTerms, CoarseTermsAcrossKinkedPathsHoldTheirFineValuesWithinTheirErrors) {
+    ASSERT_EQ(initialize_booleans(), 1);
+    for (int index : {27, 175}) {
+        SCOPED_TRACE(index);
+        const boolean_case c = family_case(boolean_family::mixed, index);
+        ASSERT_EQ(c.steps.size(), 1u);
+        BODY* blank = c.blank.make();
+        BODY* tool = c.steps.front().tool.make();
+        const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, c.steps.front().type);
+        ASSERT_TRUE(api_boolean(tool, blank, c.steps.front().type).ok());
+        const transf* t = blank->transform() != nullptr ? &blank->transform()->transform() : nullptr;
+        const plane about(inputs.root, unit_vector(0, 0, 1));
+        ENTITY_LIST faces;
+        get_faces(blank, faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            FACE* face = static_cast<FACE*>(faces[i]);
+            const face_volume_term coarse = face_volume_pr(face, t, about, 1e-3);
+            const face_volume_term fine = face_volume_pr(face, t, about, 1e-10);
+            EXPECT_LE(std::fabs(coarse.volume - fine.volume), coarse.error + fine.error) << "face " << i;
+        }
+        delete_body(blank);
+    }
+    flush_lost_entities();
+    terminate_booleans();
 }
 
 }  // namespace

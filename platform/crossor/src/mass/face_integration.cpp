@@ -106,7 +106,7 @@ void kronrod7_rule(double a, double b, Visit&& visit) {
 }
 
 // The 4-point Gauss rule, exact to degree 7, for the polynomial integrands (degree 4 at most)
-// of planes and cones: its coarse result is the fine one.
+// of planes and cones along straight edges: its coarse result is the fine one.
 constexpr double gauss4_nodes[4] = {-0.861136311594052575223946488892809, -0.339981043584856264802665759103245,
                                     0.339981043584856264802665759103245, 0.861136311594052575223946488892809};
 constexpr double gauss4_weights[4] = {0.347854845137453857373063949221999, 0.652145154862546142626936050778001,
@@ -385,8 +385,19 @@ dual inner_integral(const green_context& c, double u, double v) {
         }
         return h;
     }
-    if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) polynomial_rule(c.v_ref, v, node);
-    else composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
+    if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) {
+        // Along v a plane's or a cone's points and u-rate are affine and its v-rate constant: the
+        // area vector is affine, so the area's integrand is of degree 1, the volume's 2, the
+        // first moments' 3 and the second moments' 4 (one less on a plane). The Gauss rule of 2
+        // nodes (exact to degree 3), or 3 for the second moments (to 5), integrates them
+        // exactly: half the surface points of the 4-point rule where volumes alone are asked.
+        const int nodes = c.slots > slot_second ? 3 : 2;
+        const gauss_rule& rule = gauss_legendre(nodes);
+        const double mid = 0.5 * (c.v_ref + v), half = 0.5 * (v - c.v_ref);
+        for (int i = 0; i < nodes; ++i) node(mid + half * rule.nodes[i], half * rule.weights[i], half * rule.weights[i]);
+        return h;
+    }
+    composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
     return h;
 }
 
@@ -573,6 +584,18 @@ constexpr double span_rule_accuracy = 1e-7;
 // knots start from the 7-point Kronrod pair.
 constexpr double short_span_accuracy = 1e-10;
 
+// Below this relative accuracy a path whose rates kink at its spline's knots goes span by span;
+// at it and coarser it takes equal pieces, halved where their estimate asks, as a smooth path
+// does. A kink lies in the rates' derivative, by a share of the curve's curvature: the equal
+// pieces' estimates stop falling only some 3e-5 of the coedge's size (the crossing cylinders),
+// far below such an accuracy, and there the estimate, with the pieces halved once more and the
+// move in it, holds what the kinks add (the crossing unions measured to 1e-3 and 1e-4 lie
+// within what they report, and so does every face of the long run's results). The Boolean's result
+// check measures its result to 1e-3: each of the crossing cylinders' saddle loops took 7 nodes
+// on each of its 159 or 167 spans there, and takes 16 on the whole loop and 60 on four pieces,
+// then 120 on their halves (see the last halving in coedge_contribution).
+constexpr double kinked_span_accuracy = 1e-4;
+
 // Bound on the pieces the adaptive rule may cut one coedge into.
 constexpr int max_adaptive_pieces = 1024;
 
@@ -699,15 +722,21 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
         previous_v = whole.end_v;
         return;
     }
-    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots)) {
+    // Across the knots of a path whose rates kink there the whole rule's estimate is no surer than
+    // across a surface's knot lines: such a path is checked with its pieces halved below too (a
+    // torus face's saddle loop, its 302 spans under the periodic rule's 256 nodes at level 4, lay
+    // 1.1 times its estimate off).
+    // (A path whose terms all vanish, along a face that adds no volume, has nothing to check.)
+    const bool kinked = path.rates_kink_at_breaks && !path.breaks.empty() && (size_volume > 0.0 || size_area > 0.0);
+    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots && !kinked)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         add_stand_off(sum, whole.value);
         winding += whole.winding;
         previous_v = whole.end_v;
         return;
     }
-    // Across a knot line of the surface the embedded rules can err alike (a spline blend's
-    // spring: 3e-6 apart, 5e-5 from the integral): the path is integrated again with its pieces
+    // Across a knot line of the surface (or a kink) the embedded rules can err alike (a spline
+    // blend's spring: 3e-6 apart, 5e-5 from the integral): the path is integrated again with its pieces
     // halved, and taken so only when that result too meets the accuracy and moved by less than it;
     // the move joins its estimate (the halved rule's error is below it at any order of
     // convergence). Otherwise it goes on span by span below.
@@ -732,8 +761,9 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
     // gains many digits a halving, across them only about four. For a coarser accuracy the
     // equal pieces get there with fewer nodes.
-    const bool by_spans = !path.breaks.empty() &&
-                          (c.target < span_rule_accuracy || path.crosses_surface_knots || path.rates_kink_at_breaks);
+    bool by_spans = !path.breaks.empty() &&
+                    (c.target < span_rule_accuracy || path.crosses_surface_knots ||
+                     (kinked && c.target < kinked_span_accuracy));
     std::vector<stretch> pieces;
     // Spans of a path whose rates kink at its spline's knots are short and smooth: at a coarse
     // accuracy the 7-point pair meets it on each (the adaptive halving below takes the 15-point
@@ -741,56 +771,94 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // spans of their two intersection loops.
     const stretch_rule span_rule =
         path.rates_kink_at_breaks && c.target >= short_span_accuracy ? stretch_rule::kronrod7 : stretch_rule::kronrod;
-    if (by_spans) {
-        std::vector<double> ends{path.t_start};
-        for (double t : path.breaks) ends.push_back(t);
-        ends.push_back(path.t_end);
-        double chain = whole.chain_v;
-        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
-            stretch piece;
-            piece.a = ends[k];
-            piece.b = ends[k + 1];
-            piece.chain_v = chain;
-            integrate_stretch(c, path, piece, span_rule, 1);
-            chain = piece.end_v;
-            pieces.push_back(piece);
-        }
-    }
-    // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
-    if (!by_spans) {
-        pieces.resize(std::max(base_pieces, 4));
-        const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
-        double chain = whole.chain_v;
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            pieces[k].a = path.t_start + width * static_cast<double>(k);
-            pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
-            pieces[k].chain_v = chain;
-            integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
-            chain = pieces[k].end_v;
-        }
-    }
     auto total_error = [&] {
         double e = 0.0;
         for (stretch& st : pieces) e += (st.error = relative_error(st, size_volume, size_area));
         return e;
     };
-    for (double e = total_error(); e > c.target && pieces.size() < max_adaptive_pieces; e = total_error()) {
-        std::size_t worst = pieces.size();
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            if (!pieces[k].settled && (worst == pieces.size() || pieces[k].error > pieces[worst].error)) worst = k;
-        if (worst == pieces.size()) break;
-        stretch low = pieces[worst], high = pieces[worst];
-        low.b = high.a = 0.5 * (pieces[worst].a + pieces[worst].b);
-        integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
-        high.chain_v = low.end_v;
-        integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
-        // A smooth integrand's estimate falls by far more than half when its piece is halved;
-        // one that does not is rounding or evaluation noise, which halving cannot remove.
-        const double parent = pieces[worst].error;
-        if (relative_error(low, size_volume, size_area) + relative_error(high, size_volume, size_area) > 0.5 * parent)
-            low.settled = high.settled = true;
-        pieces[worst] = low;
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, high);
+    // The pieces, span by span or equal, refined adaptively; whether they meet the accuracy.
+    auto integrate_pieces = [&](bool spans) {
+        pieces.clear();
+        if (spans) {
+            std::vector<double> ends{path.t_start};
+            for (double t : path.breaks) ends.push_back(t);
+            ends.push_back(path.t_end);
+            double chain = whole.chain_v;
+            for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+                stretch piece;
+                piece.a = ends[k];
+                piece.b = ends[k + 1];
+                piece.chain_v = chain;
+                integrate_stretch(c, path, piece, span_rule, 1);
+                chain = piece.end_v;
+                pieces.push_back(piece);
+            }
+        } else {
+            // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
+            pieces.resize(std::max(base_pieces, 4));
+            const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
+            double chain = whole.chain_v;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                pieces[k].a = path.t_start + width * static_cast<double>(k);
+                pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
+                pieces[k].chain_v = chain;
+                integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
+                chain = pieces[k].end_v;
+            }
+        }
+        double e = total_error();
+        for (; e > c.target && pieces.size() < max_adaptive_pieces; e = total_error()) {
+            std::size_t worst = pieces.size();
+            for (std::size_t k = 0; k < pieces.size(); ++k)
+                if (!pieces[k].settled && (worst == pieces.size() || pieces[k].error > pieces[worst].error)) worst = k;
+            if (worst == pieces.size()) break;
+            stretch low = pieces[worst], high = pieces[worst];
+            low.b = high.a = 0.5 * (pieces[worst].a + pieces[worst].b);
+            integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
+            high.chain_v = low.end_v;
+            integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
+            // A smooth integrand's estimate falls by far more than half when its piece is halved;
+            // one that does not is rounding or evaluation noise, which halving cannot remove.
+            const double parent = pieces[worst].error;
+            if (relative_error(low, size_volume, size_area) + relative_error(high, size_volume, size_area) > 0.5 * parent)
+                low.settled = high.settled = true;
+            pieces[worst] = low;
+            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, high);
+        }
+        return e <= c.target;
+    };
+    // Equal pieces across kinks that stop short of the accuracy (their halves stop as noise some
+    // 3e-5 of the coedge's size, which a face whose terms cancel can ask to pass): span by span.
+    if (!integrate_pieces(by_spans) && kinked && !by_spans) {
+        by_spans = true;
+        integrate_pieces(true);
+    }
+    // Equal pieces across the knots of a path whose rates kink there: the embedded rules can err
+    // alike across a kink (measured to 1e-3, a face of the long run's results lay 1.2 times its
+    // estimate off). Each piece is halved once and the halves taken, with how far they moved
+    // joining the estimate, as for a path across a surface's knot lines: a rule's error across
+    // kinks falls at least fourfold a halving, so the move bounds what is left.
+    if (kinked && !by_spans) {
+        std::vector<stretch> halves;
+        halves.reserve(2 * pieces.size());
+        double chain = whole.chain_v, before[2] = {0.0, 0.0}, after[2] = {0.0, 0.0};
+        for (const stretch& st : pieces) {
+            stretch low = st, high = st;
+            low.b = high.a = 0.5 * (st.a + st.b);
+            low.chain_v = chain;
+            integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
+            high.chain_v = low.end_v;
+            integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
+            chain = high.end_v;
+            before[0] += st.value.fine[slot_volume], before[1] += st.value.fine[slot_area];
+            after[0] += low.value.fine[slot_volume] + high.value.fine[slot_volume];
+            after[1] += low.value.fine[slot_area] + high.value.fine[slot_area];
+            halves.push_back(low);
+            halves.push_back(high);
+        }
+        sum.spread[0] += std::fabs(after[0] - before[0]);
+        sum.spread[1] += std::fabs(after[1] - before[1]);
+        pieces = std::move(halves);
     }
     for (const stretch& st : pieces) {
         add_dual(sum, st.value.fine, st.value.fine, 1.0, 1.0, c.slots, st.value.size);
@@ -1553,6 +1621,12 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
 // and its inverted or fitted parameters stray by about as much.
 constexpr double knot_line_reach = 1e-5;
 
+// Whether a direction can end on a knot line (bound_on_knot_line): one that does not close, of
+// a bounded range with knots inside it.
+bool may_end_on_knot_line(const std::vector<double>& breaks, double period, const interval& range) {
+    return !(period > 0.0) && !breaks.empty() && range.finite();
+}
+
 // The face's extent in one direction that does not close: where the boundary's extreme value lies
 // within reach outside a knot line (a blend's spring ending at the corner with its cap strays
 // 1.5e-6 past the knot u = 0 of a surface extended beyond its face), the face ends on that line.
@@ -1561,7 +1635,7 @@ constexpr double knot_line_reach = 1e-5;
 parameter_bound bound_on_knot_line(double low, double high, const std::vector<double>& breaks, double period,
                                    const interval& range) {
     parameter_bound bound;
-    if (period > 0.0 || breaks.empty() || !range.finite() || !(low <= high)) return bound;
+    if (!may_end_on_knot_line(breaks, period, range) || !(low <= high)) return bound;
     const double reach = knot_line_reach * range.length();
     for (double knot : breaks) {
         if (low < knot && knot - low <= reach) bound.low = knot;
@@ -1572,6 +1646,10 @@ parameter_bound bound_on_knot_line(double low, double high, const std::vector<do
 
 void face_parameter_bounds(const surface_view& s, const std::vector<loop_paths>& loops, parameter_bound& bound_u,
                            parameter_bound& bound_v) {
+    // Without a knot line to end on (every analytic surface) there is nothing to bound, and the
+    // boundary's nodes (each one settled onto an intersection edge) are not sampled for it.
+    if (!may_end_on_knot_line(s.breaks_u, s.period_u, s.range_u) && !may_end_on_knot_line(s.breaks_v, s.period_v, s.range_v))
+        return;
     double low_u = std::numeric_limits<double>::infinity(), high_u = -low_u, low_v = low_u, high_v = -low_u;
     for (const loop_paths& loop : loops)
         for (const coedge_path* path : loop) {

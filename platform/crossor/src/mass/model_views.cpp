@@ -457,14 +457,14 @@ void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surfa
     // are the edge's own within that fit tolerance.
     double tolerance = 10.0 * resabs;
     if (const auto* fitted = dynamic_cast<const spline*>(&s)) tolerance = std::max(tolerance, fitted->fitol());
-    constexpr int checks = 8;
+    // The edge's points at the check parameters, each found once (an intersection curve's point
+    // is relaxed onto both its surfaces) for both senses and the other surface's test.
+    check_points edge_points;
     for (double sign : {1.0, -1.0}) {
         bool follows = true;
-        for (int i = 0; i <= checks && follows; ++i) {
-            double t = t_start + (t_end - t_start) * i / checks;
-            position p;
-            curve_->eval(edge_reversed_ ? -t : t, p);
-            follows = (s.eval_position(pc.eval_position(sign * t)) - p).len() <= tolerance;
+        for (int i = 0; i <= check_points::count && follows; ++i) {
+            const double t = edge_points.parameter(*this, i);
+            follows = (s.eval_position(pc.eval_position(sign * t)) - edge_points.point(*this, i)).len() <= tolerance;
         }
         if (follows) {
             pcurve_ = &pc;
@@ -474,7 +474,7 @@ void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surfa
             // A fitted curve meets the edge at its fitting points and strays from it between
             // (by its fit tolerance): its values only pick the branch of the inversion.
             pcurve_fitted_ = pc.fitol() > fitted_pcurve;
-            if (pcurve_fitted_) adopt_other_surface(coedge);
+            if (pcurve_fitted_) adopt_other_surface(coedge, edge_points);
             return;
         }
     }
@@ -499,23 +499,30 @@ bool kernel_coedge_path::parameters_and_stand_off(double t, par_pos& uv, par_vec
     return true;
 }
 
-void kernel_coedge_path::adopt_other_surface(const COEDGE* coedge) {
+const position& kernel_coedge_path::check_points::point(const kernel_coedge_path& path, int i) {
+    if (!known[i]) {
+        const double t = parameter(path, i);
+        path.curve_->eval(path.edge_reversed_ ? -t : t, points[i]);
+        known[i] = true;
+    }
+    return points[i];
+}
+
+void kernel_coedge_path::adopt_other_surface(const COEDGE* coedge, check_points& edge_points) {
     if (curve_->type() != intcurve_type) return;
     const intcurve& ic = static_cast<const intcurve&>(*curve_);
     if (ic.cur() == nullptr) return;
     intersection_ = &ic;
     const double tolerance = 10.0 * resabs;
-    constexpr int checks = 8;
     for (const surface* candidate : {ic.surf1(), ic.surf2()}) {
         if (candidate == nullptr) continue;
         other_ = candidate;
         bool follows = measure_end_slides(coedge);
-        for (int i = 0; i <= checks && follows; ++i) {
-            const double t = t_start + (t_end - t_start) * i / checks;
+        for (int i = 0; i <= check_points::count && follows; ++i) {
+            const double t = edge_points.parameter(*this, i);
             par_pos uv = pcurve_->eval_position(pcurve_sign_ * t);
-            position p;
-            curve_->eval(edge_reversed_ ? -t : t, p);
-            follows = settle_on_section(t, uv, nullptr, nullptr) && (surface_->eval_position(uv) - p).len() <= tolerance;
+            follows = settle_on_section(t, uv, nullptr, nullptr) &&
+                      (surface_->eval_position(uv) - edge_points.point(*this, i)).len() <= tolerance;
         }
         if (follows) {
             rates_kink_at_breaks = true;

@@ -101,9 +101,20 @@ private:
     bool settle_on_section(double t, par_pos& uv, par_vec* duv, node_stand_off* off) const;
     // The edge's spline at the path's t, with its first two derivatives by t.
     void spline_at(double t, position& b, vector& rate, vector& turn) const;
+    // The edge's points at the parameters where a parameter curve is tested against it (count + 1
+    // of them, evenly from t_start to t_end), each evaluated when first asked.
+    struct check_points {
+        static constexpr int count = 8;
+        double parameter(const kernel_coedge_path& path, int i) const {
+            return path.t_start + (path.t_end - path.t_start) * i / count;
+        }
+        const position& point(const kernel_coedge_path& path, int i);
+        position points[count + 1];
+        bool known[count + 1] = {};
+    };
     // Picks the intersection curve's surface that is not the face's own when the parameter
     // curve settled onto it gives the edge's points (within 10 resabs at the check points).
-    void adopt_other_surface(const COEDGE* coedge);
+    void adopt_other_surface(const COEDGE* coedge, check_points& edge_points);
     // The values of (x - b(t)) . b'(t) at the path's vertices, which the section planes blend
     // between along the path so that it ends on them (false where the spline has no tangent).
     bool measure_end_slides(const COEDGE* coedge);
