@@ -1,5 +1,6 @@
-// Point containment in plane faces of straights and circular arcs, and in round cylinder faces
-// of rings and straights along the axis, in closed form (see result_check_face_forms.hxx).
+// Point containment in plane faces of straights and circular arcs, in round cylinder faces of
+// rings and straights along the axis, in sphere faces of circles and in ring torus faces of
+// rings, in closed form (see result_check_face_forms.hxx).
 #include "result_check_face_forms.hxx"
 
 #include "result_check_kept_faces.hxx"
@@ -14,6 +15,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "solcore/torus.hxx"
 
 #include <array>
 #include <cmath>
@@ -194,6 +196,17 @@ face_form::face_form(FACE* face, const std::vector<LOOP*>* loops) : face_(face),
         root_ = sp.centre();
         out_ = (sp.hollow() ? -1.0 : 1.0) * sense;
         kind_ = sphere_kind;
+    } else if (surf.type() == torus_type) {
+        // Ring tori alone: an apple's or a lemon's tube meets the axis, where its meridian is cut.
+        const torus& tor = static_cast<const torus&>(surf);
+        if (tor.shape() != torus_ring) return;
+        radius_ = tor.major_radius();
+        tube_ = std::fabs(tor.minor_radius());
+        if (!(tube_ > 0.0) || !(radius_ > tube_)) return;
+        normal_ = tor.normal();
+        root_ = tor.centre();
+        out_ = (tor.hollow() ? -1.0 : 1.0) * sense;
+        kind_ = torus_kind;
     } else {
         return;
     }
@@ -225,6 +238,19 @@ face_form::face_form(FACE* face, const std::vector<LOOP*>* loops) : face_(face),
                 fits = std::fabs(std::sqrt((off % off) + k.radius * k.radius) - radius_) <= resabs &&
                        (off * vector(k.circle->normal())).len() <= 1e-9 * radius_;
             }
+        } else if (kind_ == torus_kind) {
+            // Rings: circles square to the axis about it, whose radius and height lie on the
+            // tube's circle; a meridian circle or any other is left to the general test.
+            if (k.straight) {
+                fits = false;
+            } else {
+                const vector off = k.circle->centre() - root_;
+                const double height = off % axis, across = k.radius - radius_;
+                k.height = height;
+                k.tube = std::atan2(height, across);
+                fits = (vector(k.circle->normal()) * axis).len() <= round && (off * axis).len() <= round * radius_ &&
+                       std::fabs(std::hypot(height, across) - tube_) <= resabs;
+            }
         } else if (k.straight) {
             k.radial = (k.a - root_) - ((k.a - root_) % axis) * axis;
             fits = (k.along * axis).len() <= 1e-9 * k.length && std::fabs(k.radial.len() - radius_) <= 10 * resabs;
@@ -246,6 +272,7 @@ std::optional<point_containment> face_form::in_face(const position& p) const {
     if (kind_ == plane_kind) return in_plane(p);
     if (kind_ == cylinder_kind) return in_cylinder(p);
     if (kind_ == sphere_kind) return in_sphere(p);
+    if (kind_ == torus_kind) return in_torus(p);
     return std::nullopt;
 }
 
@@ -437,15 +464,76 @@ std::optional<point_containment> face_form::in_cylinder(const position& p) const
     return std::nullopt;
 }
 
+// A ring torus face of rings: the line through the point is its meridian (the tube's circle in
+// the half plane through the axis and the point), which crosses each ring whose arc passes the
+// point's angle about the axis once, at the ring's tube angle. The nearest crossing round the
+// tube one way, or else the other, tells the side.
+std::optional<point_containment> face_form::in_torus(const position& p) const {
+    const vector axis = normal_;
+    const double h = (p - root_) % axis;
+    const vector radial = (p - root_) - h * axis;
+    const double rho = radial.len();
+    if (!(rho > 1e-9 * radius_)) return std::nullopt;
+    const vector e = (1.0 / rho) * radial;  // the point's direction from the axis
+    // The point's angle round the tube, far enough from the tube's centre to tell it.
+    if (!(std::hypot(rho - radius_, h) > 0.5 * tube_)) return std::nullopt;
+    const double u = std::atan2(h, rho - radius_);
+    const double x_rho = radius_ + tube_ * std::cos(u), x_h = tube_ * std::sin(u);  // the foot
+    const position x = root_ + x_h * axis + x_rho * e;
+    nearest ahead, behind;  // the crossings round the tube as its angle rises, and as it falls
+    bool on_boundary = false, clean = true;
+    for (const piece& k : pieces_) {
+        const arc a = arc_of(k);
+        const double param = circle_param(*k.circle, e);
+        bool at_end = false;
+        const bool on_arc = a.holds(param, 10 * resabs / k.radius, at_end);
+        // The exact distance to the ring: in the meridian where the arc passes the point's
+        // angle, else to the nearer end.
+        const double d = on_arc ? std::hypot(x_rho - k.radius, x_h - k.height)
+                                : std::min((x - a.at(a.t0)).len(), (x - a.at(a.t1)).len());
+        on_boundary = on_boundary || d <= resabs;
+        if (at_end) {
+            clean = false;
+            continue;
+        }
+        if (!on_arc) continue;
+        double turn = std::fmod(k.tube - u, two_pi);
+        if (turn < 0.0) turn += two_pi;
+        if (!(turn > 1e-12) || !(turn < two_pi - 1e-12)) {
+            clean = false;  // the ring passes through the point's angle round the tube
+            continue;
+        }
+        const vector outward = out_ * (std::cos(k.tube) * e + std::sin(k.tube) * axis);
+        const vector rising = -std::sin(k.tube) * e + std::cos(k.tube) * axis;  // along the meridian
+        const vector travel = a.travel(param);
+        ahead.offer(turn, side_at(outward, travel, rising));
+        behind.offer(two_pi - turn, side_at(outward, travel, -1.0 * rising));
+    }
+    if (on_boundary) return point_boundary;
+    if (!clean) return std::nullopt;
+    for (const nearest* way : {&ahead, &behind})
+        if (way->met && way->verdict != point_unknown) return way->verdict;
+    return std::nullopt;
+}
+
 point_containment face_form::on_face(const position& point) const {
     FACE* face = face_;
     if (face == nullptr || face->geometry() == nullptr) return point_outside;
     if (kind_ != no_kind && own_loops_) {
         if (!get_face_box(face).contains(point)) return point_outside;
-        // Within resabs of the surface: the distance to the plane, or to the round cylinder.
-        const double off = kind_ == plane_kind      ? std::fabs((point - root_) % normal_)
-                           : kind_ == cylinder_kind ? std::fabs(((point - root_) * vector(normal_)).len() - radius_)
-                                                    : std::fabs((point - root_).len() - radius_);
+        // Within resabs of the surface: the distance to the plane, the round cylinder, the
+        // sphere or the torus.
+        double off = 0.0;
+        if (kind_ == plane_kind) {
+            off = std::fabs((point - root_) % normal_);
+        } else if (kind_ == cylinder_kind) {
+            off = std::fabs(((point - root_) * vector(normal_)).len() - radius_);
+        } else if (kind_ == sphere_kind) {
+            off = std::fabs((point - root_).len() - radius_);
+        } else {
+            const double h = (point - root_) % normal_;
+            off = std::fabs(std::hypot(((point - root_) * vector(normal_)).len() - radius_, h) - tube_);
+        }
         if (off > resabs) return point_outside;
         if (const std::optional<point_containment> in = in_face(point)) return *in;
     }

@@ -1,7 +1,8 @@
 // Point containment in faces whose boundary the result check can follow in closed form: plane
 // faces bounded by straights and circular arcs in their plane, round cylinder faces bounded by
-// arcs of circles about the axis (rings) and straights along it, and sphere faces bounded by
-// arcs of circles on the sphere. The coverage and face tests ask such faces about many points;
+// arcs of circles about the axis (rings) and straights along it, sphere faces bounded by arcs
+// of circles on the sphere, and ring torus faces bounded by arcs of circles about the axis at a
+// fixed angle round the tube (rings). The coverage and face tests ask such faces about many points;
 // the general test (crossor point_in_face) inverts points and follows its section lines through
 // every loop for each. See docs/booleans.md, "Checking the result".
 #pragma once
@@ -43,21 +44,24 @@ public:
         const ellipse* circle = nullptr;
         double t0 = 0, t1 = 0, radius = 0;
         double height = 0;  // a ring's along a cylinder's axis
+        double tube = 0;    // a ring's angle round a torus's tube (0 on the outer equator)
     };
 
 private:
     std::optional<point_containment> in_plane(const position& point) const;
     std::optional<point_containment> in_cylinder(const position& point) const;
     std::optional<point_containment> in_sphere(const position& point) const;
-    enum kind { no_kind, plane_kind, cylinder_kind, sphere_kind };
+    std::optional<point_containment> in_torus(const position& point) const;
+    enum kind { no_kind, plane_kind, cylinder_kind, sphere_kind, torus_kind };
     FACE* face_;
     bool own_loops_;
     kind kind_ = no_kind;
     std::vector<piece> pieces_;
-    unit_vector normal_;  // the plane's normal, or the cylinder's axis
-    position root_;  // the plane's root, or the cylinder's, or the sphere's centre
+    unit_vector normal_;  // the plane's normal, or the cylinder's or torus's axis
+    position root_;  // the plane's root, or the cylinder's, or the sphere's or torus's centre
     vector outward_, e1_, e2_;  // a plane's outward normal and line directions
-    double radius_ = 0, out_ = 1;  // a cylinder's or sphere's radius, and +1 where its outward normal points away
+    double radius_ = 0, out_ = 1;  // a cylinder's, sphere's or torus's (major) radius, and +1 where its outward normal points away
+    double tube_ = 0;              // a torus's tube radius
 };
 
 // The point (in the face's space, on or near its surface) against the face bounded by `loops`
@@ -67,7 +71,7 @@ private:
 // meets the boundary at a vertex or along an edge (the caller asks point_in_face then).
 // The side is told by the nearest crossing of one line of the surface through the point with
 // the loops' edges (a straight on a plane, the generator on a cylinder, a great circle on a
-// sphere), as the general test
+// sphere, the meridian on a torus), as the general test
 // tells it, and holds for faces whose loops do not cross.
 std::optional<point_containment> closed_form_in_face(FACE* face, const position& point,
                                                      const std::vector<LOOP*>* loops = nullptr);

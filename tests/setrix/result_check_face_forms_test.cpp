@@ -1,8 +1,9 @@
 // The result check's closed-form face containment classes points as the general face test
 // does: on plane faces of straights and circular arcs, cylinder faces of rings and lines and
-// sphere faces of circles made by Booleans (a hole through a block, a cylinder cutting a block's
-// corner, a half cylinder, a block with a sphere, a sphere less a block, a sphere drilled through
-// its centre), placed square to the axes and turned, at points over each face and beyond it, on
+// sphere faces of circles and torus faces of rings made by Booleans (a hole through a block, a
+// cylinder cutting a block's corner, a half cylinder, a block with a sphere, a sphere less a
+// block, a sphere drilled through its centre, a sphere less a coaxial torus, a torus cut by
+// planes across its axis), placed square to the axes and turned, at points over each face and beyond it, on
 // its edges and vertices, and just off its surface; and it leaves faces bounded by
 // intersection curves to the general test.
 #include "setrix.hxx"
@@ -25,12 +26,14 @@
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/torus.hxx"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <set>
 #include <vector>
 
 namespace {
@@ -67,11 +70,19 @@ BODY* sphere_of(double radius) {
     return b;
 }
 
+BODY* torus_of(double major_radius, double minor_radius) {
+    BODY* b = nullptr;
+    api_make_torus(major_radius, minor_radius, b);
+    return b;
+}
+
 class ClosedFormFaces : public boolean_pair_fixture, public ::testing::WithParamInterface<form_case> {};
 
 // Points over the face: on a plane, a grid over the parameters of its box's corners grown by a
 // fifth; on a cylinder, a grid of heights over its box along the axis (grown likewise) and
-// angles all round. Then the face's vertices and the middles of its edges.
+// angles all round; on a sphere, latitudes and longitudes; on a torus, angles round the tube
+// and about the axis. Then the face's vertices, the middles of its edges, and points on the
+// surface beside each middle, half and three resabs across the edge either way.
 std::vector<position> points_over(FACE* face) {
     std::vector<position> points;
     const surface& surf = face->geometry()->equation();
@@ -102,6 +113,11 @@ std::vector<position> points_over(FACE* face) {
                 points.push_back(sp.centre() + r * (std::cos(latitude) * (std::cos(longitude) * e1 + std::sin(longitude) * e2) +
                                                     std::sin(latitude) * vector(sp.pole_dir())));
             }
+    } else if (surf.type() == torus_type) {
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < 2 * n; ++j)
+                points.push_back(surf.eval_position(
+                    par_pos(2 * std::numbers::pi * (i + 0.21) / n, 2 * std::numbers::pi * (j + 0.37) / (2 * n))));
     } else {
         const cone& cyl = static_cast<const cone&>(surf);
         const unit_vector axis = cyl.direction();
@@ -126,14 +142,22 @@ std::vector<position> points_over(FACE* face) {
         COEDGE* c = first;
         do {
             points.push_back(coedge_start_pos(c));
-            points.push_back(coedge_mid_pos(c));
+            const position middle = coedge_mid_pos(c);
+            points.push_back(middle);
+            // Beside the middle either way across the edge, within resabs of it and just beyond.
+            const vector across = vector(surf.eval_normal(surf.param(middle))) * vector(coedge_mid_dir(c));
+            for (const double d : {-3 * resabs, -0.5 * resabs, 0.5 * resabs, 3 * resabs}) {
+                position foot;
+                surf.point_perp(middle + d * across, foot);
+                points.push_back(foot);
+            }
             c = c->next();
         } while (c != nullptr && c != first);
     }
     return points;
 }
 
-// Every point over every plane and cylinder face of the result, and each moved half resabs and
+// Every point over every plane, cylinder, sphere and torus face of the result, and each moved half resabs and
 // three resabs off the surface, is classed in closed form as the general test classes it;
 // most of them (all but the points of a cylinder patch beyond its arcs) are classed in closed
 // form at all.
@@ -149,12 +173,15 @@ TEST_P(ClosedFormFaces, ClassPointsAsTheGeneralTest) {
     ENTITY_LIST faces;
     get_faces(blank, faces);
     int asked = 0, told = 0, boundary = 0, inside = 0, outside = 0, faces_told = 0;
+    std::set<int> kinds, kinds_told;  // the surface kinds of the faces, and of those told in closed form
     for (int i = 0; i < faces.count(); ++i) {
         FACE* face = static_cast<FACE*>(faces[i]);
         ASSERT_TRUE(face->geometry() != nullptr);
         const surface& surf = face->geometry()->equation();
-        if (surf.type() != plane_type && surf.type() != cone_type && surf.type() != sphere_type) continue;
+        if (surf.type() != plane_type && surf.type() != cone_type && surf.type() != sphere_type && surf.type() != torus_type)
+            continue;
         int told_here = 0;
+        kinds.insert(surf.type());
         for (const position& p : points_over(face)) {
             ++asked;
             const point_containment general = point_in_face(p, face);
@@ -170,10 +197,11 @@ TEST_P(ClosedFormFaces, ClassPointsAsTheGeneralTest) {
                     << c.name << ": face " << i << " off by " << off << " at " << q.x() << ", " << q.y() << ", " << q.z();
             }
         }
-        if (told_here > 0) ++faces_told;
+        if (told_here > 0) ++faces_told, kinds_told.insert(surf.type());
         EXPECT_TRUE(result_check::plain_edges(face));
     }
     EXPECT_GE(faces_told, 2) << c.name;
+    EXPECT_EQ(kinds_told, kinds) << c.name;
     EXPECT_GE(told, 2 * asked / 3) << c.name;
     EXPECT_GT(boundary, 0) << c.name;
     EXPECT_GT(inside, 0) << c.name;
@@ -196,7 +224,16 @@ INSTANTIATE_TEST_SUITE_P(
         form_case{"SphereLessABlockTurned", bool_subtract, [] { return sphere_of(10); },
                   [] { return placed(block(20, 20, 20), vector(6, 5, 4)); }, 0.4},
         form_case{"SphereDrilledThroughItsCentre", bool_subtract, [] { return sphere_of(10); },
-                  [] { return cylinder(40, 3); }, 0.3}),
+                  [] { return cylinder(40, 3); }, 0.3},
+        form_case{"SphereLessACoaxialTorus", bool_subtract, [] { return sphere_of(10); }, [] { return torus_of(10, 3); }, 0},
+        form_case{"SphereLessATorusTurned", bool_subtract, [] { return sphere_of(10); }, [] { return torus_of(10, 3); }, 0.6},
+        // Planes across the axis at heights -1 and 2 cut the tube in four rings.
+        form_case{"TorusCutByPlanes", bool_intersect, [] { return torus_of(10, 3); },
+                  [] { return placed(block(40, 40, 3), vector(0, 0, 0.5)); }, 0},
+        form_case{"TorusCutByPlanesTurned", bool_intersect, [] { return torus_of(10, 3); },
+                  [] { return placed(block(40, 40, 3), vector(0, 0, 0.5)); }, -0.9},
+        form_case{"TorusLessASlabTurned", bool_subtract, [] { return torus_of(10, 3); },
+                  [] { return placed(block(40, 40, 3), vector(0, 0, 0.5)); }, 1.3}),
     [](const ::testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
 
 class FittedFaceForms : public boolean_pair_fixture {};
