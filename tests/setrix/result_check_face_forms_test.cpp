@@ -64,18 +64,6 @@ BODY* placed(BODY* b, const vector& offset) {
     return b;
 }
 
-BODY* sphere_of(double radius) {
-    BODY* b = nullptr;
-    api_make_sphere(radius, b);
-    return b;
-}
-
-BODY* torus_of(double major_radius, double minor_radius) {
-    BODY* b = nullptr;
-    api_make_torus(major_radius, minor_radius, b);
-    return b;
-}
-
 class ClosedFormFaces : public boolean_pair_fixture, public ::testing::WithParamInterface<form_case> {};
 
 // Points over the face: on a plane, a grid over the parameters of its box's corners grown by a
@@ -220,19 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return placed(block(20, 20, 20), vector(10, 0, 0)); }, 0},
         form_case{"HalfCylinderTurned", bool_subtract, [] { return cylinder(40, 5); },
                   [] { return placed(block(20, 20, 20), vector(10, 0, 0)); }, -1.1},
-        form_case{"BlockWithASphere", bool_intersect, [] { return block(20, 20, 20); }, [] { return sphere_of(13); }, 0},
-        form_case{"SphereLessABlockTurned", bool_subtract, [] { return sphere_of(10); },
+        form_case{"BlockWithASphere", bool_intersect, [] { return block(20, 20, 20); }, [] { return made_sphere(13); }, 0},
+        form_case{"SphereLessABlockTurned", bool_subtract, [] { return made_sphere(10); },
                   [] { return placed(block(20, 20, 20), vector(6, 5, 4)); }, 0.4},
-        form_case{"SphereDrilledThroughItsCentre", bool_subtract, [] { return sphere_of(10); },
+        form_case{"SphereDrilledThroughItsCentre", bool_subtract, [] { return made_sphere(10); },
                   [] { return cylinder(40, 3); }, 0.3},
-        form_case{"SphereLessACoaxialTorus", bool_subtract, [] { return sphere_of(10); }, [] { return torus_of(10, 3); }, 0},
-        form_case{"SphereLessATorusTurned", bool_subtract, [] { return sphere_of(10); }, [] { return torus_of(10, 3); }, 0.6},
+        form_case{"SphereLessACoaxialTorus", bool_subtract, [] { return made_sphere(10); }, [] { return made_torus(10, 3); }, 0},
+        form_case{"SphereLessATorusTurned", bool_subtract, [] { return made_sphere(10); }, [] { return made_torus(10, 3); }, 0.6},
         // Planes across the axis at heights -1 and 2 cut the tube in four rings.
-        form_case{"TorusCutByPlanes", bool_intersect, [] { return torus_of(10, 3); },
+        form_case{"TorusCutByPlanes", bool_intersect, [] { return made_torus(10, 3); },
                   [] { return placed(block(40, 40, 3), vector(0, 0, 0.5)); }, 0},
-        form_case{"TorusCutByPlanesTurned", bool_intersect, [] { return torus_of(10, 3); },
+        form_case{"TorusCutByPlanesTurned", bool_intersect, [] { return made_torus(10, 3); },
                   [] { return placed(block(40, 40, 3), vector(0, 0, 0.5)); }, -0.9},
-        form_case{"TorusLessASlabTurned", bool_subtract, [] { return torus_of(10, 3); },
+        form_case{"TorusLessASlabTurned", bool_subtract, [] { return made_torus(10, 3); },
                   [] { return placed(block(40, 40, 3), vector(0, 0, 0.5)); }, 1.3}),
     [](const ::testing::TestParamInfo<form_case>& info) { return std::string(info.param.name); });
 

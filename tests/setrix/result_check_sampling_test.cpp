@@ -30,18 +30,6 @@
 
 namespace {
 
-BODY* made_sphere(double radius) {
-    BODY* b = nullptr;
-    api_make_sphere(radius, b);
-    return b;
-}
-
-BODY* made_torus(double major, double minor) {
-    BODY* b = nullptr;
-    api_make_torus(major, minor, b);
-    return b;
-}
-
 struct closed_surface_case {
     const char* name;
     std::function<BODY*()> make;

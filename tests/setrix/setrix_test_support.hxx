@@ -44,6 +44,19 @@ std::string detail_of(Call&& call) {
     return "no error";
 }
 
+// A ball of the radius about the origin, and a torus about the z axis.
+inline BODY* made_sphere(double radius) {
+    BODY* b = nullptr;
+    api_make_sphere(radius, b);
+    return b;
+}
+
+inline BODY* made_torus(double major, double minor) {
+    BODY* b = nullptr;
+    api_make_torus(major, minor, b);
+    return b;
+}
+
 // A body without lumps (an empty result), made from a unit block whose lump is deleted; the
 // caller deletes the body.
 inline BODY* empty_body() {

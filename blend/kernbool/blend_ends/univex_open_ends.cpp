@@ -428,6 +428,25 @@ double corner_reach(const curve& cu) {
     return resabs + (cu.type() == intcurve_type ? static_cast<const intcurve&>(cu).fitol() : 0.0);
 }
 
+// The curve's other passages through the node's corner: its ends (where its range is finite)
+// and its split points, within `reach` of the corner, but for the node's own.
+std::vector<double> other_passages(const ff_int_node& node, double reach) {
+    const surf_surf_int* record = node.curve_record;
+    const curve* cu = record->cur;
+    std::vector<double> passages;
+    const interval range = cu->param_range();
+    if (range.finite()) {
+        passages.push_back(range.start_pt());
+        passages.push_back(range.end_pt());
+    }
+    for (int i = 0; i < record->split_count; ++i) passages.push_back(record->split_params[i]);
+    std::vector<double> others;
+    for (double t : passages)
+        if (std::fabs(t - node.point->param) >= resnor && (cu->eval_position(t) - node.point->int_point).len() < reach)
+            others.push_back(t);
+    return others;
+}
+
 // Where the sheet surface touches a body face at a corner of the open end, the intersection
 // curve passes the corner twice, and the crossing list holds the passage only where it meets
 // the face's boundary; the curve's other passage (its other end, or a split point there) may be
@@ -444,24 +463,18 @@ bool take_passage_into_sheet(ff_int_node& node, int at_start, COEDGE* open_coedg
     if (cu == nullptr || cu->periodic() || node.point == nullptr || node.touch) return false;
     const std::optional<turn_frame> frame = turn_frame_at(open_coedge, at_start, sheet_face);
     if (!frame) return false;
-    const position corner = node.point->int_point;
     const double reach = corner_reach(*cu);
     const interval range = cu->param_range();
     struct passage {
         double t;
         bool above;
     };
+    // The curve runs on from a passage on either side, but from its ends only inwards.
     std::vector<passage> others;
-    auto consider = [&](double t, bool above, bool below) {
-        if (std::fabs(t - node.point->param) < resnor || (cu->eval_position(t) - corner).len() >= reach) return;
-        if (above) others.push_back({t, true});
-        if (below) others.push_back({t, false});
-    };
-    if (range.finite()) {
-        consider(range.start_pt(), true, false);
-        consider(range.end_pt(), false, true);
+    for (double t : other_passages(node, reach)) {
+        if (!(range.finite() && t == range.end_pt())) others.push_back({t, true});
+        if (!(range.finite() && t == range.start_pt())) others.push_back({t, false});
     }
-    for (int i = 0; i < record->split_count; ++i) consider(record->split_params[i], true, true);
     if (others.empty()) return false;
     // A chain leaves its start along the curve's direction unless reversed, and arrives at its
     // end along it: the face lies after the point for a start taken forward or an end taken
@@ -520,15 +533,8 @@ bool retake_doubled_corner(ff_int_node& moving, const ff_int_node& fixed, bool m
     // The curve runs from the start corner to the end one: forward, the start's parameter is the
     // lower; backward, the higher.
     const bool other_below = moving_is_start == forward;
-    std::vector<double> passages;
     const interval range = cu->param_range();
-    if (range.finite()) {
-        passages.push_back(range.start_pt());
-        passages.push_back(range.end_pt());
-    }
-    for (int i = 0; i < record->split_count; ++i) passages.push_back(record->split_params[i]);
-    for (double t : passages) {
-        if (std::fabs(t - moving.point->param) < resnor || (cu->eval_position(t) - corner).len() >= same_corner) continue;
+    for (double t : other_passages(moving, same_corner)) {
         if (other_below ? !(t < fixed_t - resnor) : !(t > fixed_t + resnor)) continue;
         const double low = std::min(t, fixed_t), high = std::max(t, fixed_t);
         bool crossed = false;

@@ -15,6 +15,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+#include "topology_internal.hxx"
 
 ENTITY_IMPLEMENT(TOL_ATTRIB, ATTRIB_SYS, "tol_attrib")
 ENTITY_RESTORE_DEF(TOL_ATTRIB, ATTRIB_SYS_subclasses)
@@ -256,16 +257,9 @@ std::optional<bool> solid_has_tolerant_topology(const BODY* body) {
         for (SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next()) {
             if (shell->subshell() != nullptr || shell->wire() != nullptr) return std::nullopt;
             for (FACE* face = shell->face(); face != nullptr; face = face->next())
-                for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
-                    COEDGE* first = loop->start();
-                    COEDGE* c = first;
-                    for (std::size_t n = 0; c != nullptr; ++n) {
-                        if (n > 1000000) return std::nullopt;  // a ring that does not close
+                for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
+                    for (COEDGE* c : solcore_topology::next_ring(loop->start()))
                         if (tolerant_at(c)) return true;
-                        c = c->next();
-                        if (c == first) break;
-                    }
-                }
         }
     return false;
 }
